@@ -1,0 +1,331 @@
+#include "variant.h"
+
+#include "exceptions.h"
+#include "formatsettings.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+[[noreturn]] void castError(const Variant &from, const QString &to)
+{
+    throw EVariantTypeCastError(
+        QStringLiteral("No se puede convertir un valor de tipo %1 (%2) a %3")
+            .arg(varTypeName(from.type()), from.isEmptyOrNull() ? QString() : from.debugText(), to));
+}
+
+QString floatText(double v)
+{
+    QString text = QString::number(v, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        text.replace(QLatin1String("e+"), QLatin1String("E"));
+        text.replace(QLatin1String("e-"), QLatin1String("E-"));
+    }
+    const QChar sep = FormatSettings().DecimalSeparator;
+    if (sep != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), sep);
+    return text;
+}
+
+} // namespace
+
+QString varTypeName(VarType type)
+{
+    switch (type) {
+    case VarType::Empty: return QStringLiteral("Empty");
+    case VarType::Null: return QStringLiteral("Null");
+    case VarType::Smallint: return QStringLiteral("Smallint");
+    case VarType::Integer: return QStringLiteral("Integer");
+    case VarType::Single: return QStringLiteral("Single");
+    case VarType::Double: return QStringLiteral("Double");
+    case VarType::Currency: return QStringLiteral("Currency");
+    case VarType::Date: return QStringLiteral("Date");
+    case VarType::OleStr: return QStringLiteral("OleStr");
+    case VarType::Boolean: return QStringLiteral("Boolean");
+    case VarType::ShortInt: return QStringLiteral("ShortInt");
+    case VarType::Byte: return QStringLiteral("Byte");
+    case VarType::Word: return QStringLiteral("Word");
+    case VarType::LongWord: return QStringLiteral("LongWord");
+    case VarType::Int64: return QStringLiteral("Int64");
+    case VarType::UInt64: return QStringLiteral("UInt64");
+    case VarType::String: return QStringLiteral("String");
+    case VarType::UString: return QStringLiteral("UString");
+    }
+    return QString();
+}
+
+bool tryTextToDouble(const QString &text, double &result)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const QChar sep = FormatSettings().DecimalSeparator;
+    if (sep != QLatin1Char('.'))
+        t.replace(sep, QLatin1Char('.'));
+    // Only digits, one point, sign and exponent: no hexadecimal, infinities or NaN.
+    for (QChar c : t) {
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
+              || c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return false;
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    result = v;
+    return true;
+}
+
+Variant Variant::Null()
+{
+    Variant v;
+    v.m_type = VarType::Null;
+    return v;
+}
+
+Variant Variant::fromCurrency(double value)
+{
+    Variant v(std::round(value * 10000.0) / 10000.0);
+    v.m_type = VarType::Currency;
+    return v;
+}
+
+Variant Variant::fromDate(TDateTime value)
+{
+    Variant v(value);
+    v.m_type = VarType::Date;
+    return v;
+}
+
+Variant Variant::fromAnsi(const QString &text)
+{
+    Variant v(text);
+    v.m_type = VarType::String;
+    return v;
+}
+
+bool Variant::isText() const
+{
+    return m_type == VarType::OleStr || m_type == VarType::String || m_type == VarType::UString;
+}
+
+bool Variant::isOrdinal() const
+{
+    switch (m_type) {
+    case VarType::Smallint: case VarType::Integer: case VarType::ShortInt: case VarType::Byte:
+    case VarType::Word: case VarType::LongWord: case VarType::Int64: case VarType::UInt64:
+    case VarType::Boolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Variant::isFloat() const
+{
+    return m_type == VarType::Single || m_type == VarType::Double || m_type == VarType::Currency;
+}
+
+bool Variant::isNumeric() const { return isOrdinal() || isFloat(); }
+
+double Variant::toDouble() const
+{
+    switch (m_type) {
+    case VarType::Empty: return 0;
+    case VarType::Null: castError(*this, QStringLiteral("Double"));
+    case VarType::Boolean: return std::get<bool>(m_data) ? -1 : 0;
+    case VarType::UInt64: return double(std::get<uint64_t>(m_data));
+    case VarType::Single: case VarType::Double: case VarType::Currency: case VarType::Date:
+        return std::get<double>(m_data);
+    case VarType::OleStr: case VarType::String: case VarType::UString: {
+        double v = 0;
+        if (!tryTextToDouble(std::get<QString>(m_data), v))
+            throw EVariantTypeCastError(
+                QStringLiteral("El texto '%1' no es un número válido").arg(std::get<QString>(m_data)));
+        return v;
+    }
+    default:
+        return double(std::get<int64_t>(m_data));
+    }
+}
+
+int64_t Variant::toInt64() const
+{
+    switch (m_type) {
+    case VarType::Empty: return 0;
+    case VarType::Null: castError(*this, QStringLiteral("Int64"));
+    case VarType::Boolean: return std::get<bool>(m_data) ? -1 : 0;
+    case VarType::UInt64: return int64_t(std::get<uint64_t>(m_data));
+    case VarType::Single: case VarType::Double: case VarType::Currency: case VarType::Date:
+    case VarType::OleStr: case VarType::String: case VarType::UString: {
+        const double d = toDouble();
+        // The platform rounds floats to the nearest integer, halves to even.
+        const double r = std::nearbyint(d);
+        if (!(r >= -9.2233720368547758e18 && r < 9.2233720368547758e18))
+            castError(*this, QStringLiteral("Int64"));
+        return int64_t(r);
+    }
+    default:
+        return std::get<int64_t>(m_data);
+    }
+}
+
+int32_t Variant::toInt() const
+{
+    const int64_t v = toInt64();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+        // Unsigned 32-bit values keep their bits, as the platform's conversion does.
+        if (m_type == VarType::LongWord)
+            return int32_t(uint32_t(v));
+        throw EVariantTypeCastError(
+            QStringLiteral("El valor %1 no cabe en un entero de 32 bits").arg(v));
+    }
+    return int32_t(v);
+}
+
+TDateTime Variant::toDateTime() const
+{
+    if (isText()) {
+        // Texts read as dates in the short date form "dd/mm/yyyy", optionally with a time.
+        const QString t = std::get<QString>(m_data).trimmed();
+        const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!parts.isEmpty()) {
+            const QStringList d = parts[0].split(FormatSettings().DateSeparator);
+            bool ok1 = false, ok2 = false, ok3 = false;
+            if (d.size() == 3) {
+                const int day = d[0].toInt(&ok1), month = d[1].toInt(&ok2), year = d[2].toInt(&ok3);
+                TDateTime result = 0;
+                if (ok1 && ok2 && ok3 && TryEncodeDate(uint16_t(year), uint16_t(month), uint16_t(day), result)) {
+                    if (parts.size() > 1) {
+                        const QTime time = QTime::fromString(parts[1], QStringLiteral("H:mm:ss"));
+                        if (time.isValid())
+                            result += time.msecsSinceStartOfDay() / 86400000.0;
+                    }
+                    return result;
+                }
+            }
+        }
+        throw EVariantTypeCastError(QStringLiteral("El texto '%1' no es una fecha válida").arg(t));
+    }
+    return toDouble();
+}
+
+bool Variant::toBool() const
+{
+    switch (m_type) {
+    case VarType::Empty: return false;
+    case VarType::Null: castError(*this, QStringLiteral("Boolean"));
+    case VarType::Boolean: return std::get<bool>(m_data);
+    case VarType::OleStr: case VarType::String: case VarType::UString: {
+        const QString t = std::get<QString>(m_data).trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        return toDouble() != 0;
+    }
+    default:
+        return toDouble() != 0;
+    }
+}
+
+QString Variant::toString() const
+{
+    switch (m_type) {
+    case VarType::Empty: return QString();
+    case VarType::Null: castError(*this, QStringLiteral("String"));
+    case VarType::Boolean: return std::get<bool>(m_data) ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::UInt64: return QString::number(std::get<uint64_t>(m_data));
+    case VarType::Single: case VarType::Double: case VarType::Currency:
+        return floatText(std::get<double>(m_data));
+    case VarType::Date: {
+        const double v = std::get<double>(m_data);
+        const QDateTime dt = toQDateTime(v);
+        const QString sep = FormatSettings().DateSeparator;
+        QString text = dt.date().toString(QStringLiteral("dd'%1'MM'%1'yyyy").arg(sep));
+        if (TimeOf(v) != 0)
+            text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+        return text;
+    }
+    case VarType::OleStr: case VarType::String: case VarType::UString:
+        return std::get<QString>(m_data);
+    default:
+        return QString::number(std::get<int64_t>(m_data));
+    }
+}
+
+bool Variant::operator==(const Variant &other) const
+{
+    if (isEmpty() || other.isEmpty())
+        return isEmpty() && other.isEmpty();
+    if (isNull() || other.isNull())
+        return isNull() && other.isNull();
+    if (isText() && other.isText())
+        return std::get<QString>(m_data) == std::get<QString>(other.m_data);
+    if (isText() || other.isText()) {
+        const Variant &text = isText() ? *this : other;
+        const Variant &num = isText() ? other : *this;
+        double v = 0;
+        if (!tryTextToDouble(std::get<QString>(text.m_data), v))
+            return false;
+        return v == num.toDouble();
+    }
+    if (isOrdinal() && other.isOrdinal() && m_type != VarType::UInt64 && other.m_type != VarType::UInt64
+        && m_type != VarType::Boolean && other.m_type != VarType::Boolean)
+        return std::get<int64_t>(m_data) == std::get<int64_t>(other.m_data);
+    return toDouble() == other.toDouble();
+}
+
+QVariant Variant::toQVariant() const
+{
+    switch (m_type) {
+    case VarType::Empty: return QVariant();
+    case VarType::Null: return QVariant(QMetaType(QMetaType::QString));
+    case VarType::Boolean: return QVariant(std::get<bool>(m_data));
+    case VarType::UInt64: return QVariant(qulonglong(std::get<uint64_t>(m_data)));
+    case VarType::Single: case VarType::Double: case VarType::Currency:
+        return QVariant(std::get<double>(m_data));
+    case VarType::Date: return QVariant(toQDateTime(std::get<double>(m_data)));
+    case VarType::OleStr: case VarType::String: case VarType::UString:
+        return QVariant(std::get<QString>(m_data));
+    case VarType::Smallint: case VarType::Integer: case VarType::ShortInt: case VarType::Byte:
+    case VarType::Word: case VarType::LongWord:
+        return QVariant(int(std::get<int64_t>(m_data)));
+    case VarType::Int64:
+        return QVariant(qlonglong(std::get<int64_t>(m_data)));
+    }
+    return QVariant();
+}
+
+Variant Variant::fromQVariant(const QVariant &value)
+{
+    if (!value.isValid())
+        return Variant();
+    if (value.isNull())
+        return Variant::Null();
+    switch (value.typeId()) {
+    case QMetaType::Bool: return Variant(value.toBool());
+    case QMetaType::Short: return Variant(int16_t(value.toInt()));
+    case QMetaType::UShort: return Variant(uint16_t(value.toUInt()));
+    case QMetaType::Char: case QMetaType::SChar: return Variant(int8_t(value.toInt()));
+    case QMetaType::UChar: return Variant(uint8_t(value.toUInt()));
+    case QMetaType::Int: return Variant(int32_t(value.toInt()));
+    case QMetaType::UInt: return Variant(uint32_t(value.toUInt()));
+    case QMetaType::Long: case QMetaType::LongLong: return Variant(int64_t(value.toLongLong()));
+    case QMetaType::ULong: case QMetaType::ULongLong: return Variant(uint64_t(value.toULongLong()));
+    case QMetaType::Float: return Variant(value.toFloat());
+    case QMetaType::Double: return Variant(value.toDouble());
+    case QMetaType::QDate: return Variant::fromDate(fromQDate(value.toDate()));
+    case QMetaType::QDateTime: return Variant::fromDate(fromQDateTime(value.toDateTime()));
+    case QMetaType::QByteArray: return Variant::fromAnsi(QString::fromLatin1(value.toByteArray()));
+    default: return Variant(value.toString());
+    }
+}
+
+QString Variant::debugText() const
+{
+    if (isEmptyOrNull())
+        return varTypeName(m_type);
+    return varTypeName(m_type) + QLatin1Char(':') + toString();
+}

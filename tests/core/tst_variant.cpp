@@ -1,0 +1,60 @@
+#include "exceptions.h"
+#include "formatsettings.h"
+#include "variant.h"
+
+#include <gtest/gtest.h>
+
+class VariantTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FormatSettings() = colombianFormatSettings(); }
+};
+
+TEST_F(VariantTest, EmptyAndNullAreDistinct)
+{
+    EXPECT_TRUE(Variant().isEmpty());
+    EXPECT_TRUE(Variant::Null().isNull());
+    EXPECT_FALSE(Variant() == Variant::Null());
+    EXPECT_TRUE(Variant::Null() == Variant::Null());
+    EXPECT_FALSE(Variant::Null() == Variant(0));
+    EXPECT_EQ(Variant().toInt(), 0);
+    EXPECT_THROW(Variant::Null().toInt(), EVariantTypeCastError);
+}
+
+TEST_F(VariantTest, EqualityAcrossKinds)
+{
+    EXPECT_TRUE(Variant(int16_t(5)) == Variant(int32_t(5)));
+    EXPECT_TRUE(Variant(5.0) == Variant(int32_t(5)));
+    EXPECT_TRUE(Variant("7") == Variant(7));
+    EXPECT_FALSE(Variant("abc") == Variant(7));
+    EXPECT_FALSE(Variant("A") == Variant("a"));
+    EXPECT_TRUE(Variant::fromDate(45000) == Variant(45000.0));
+}
+
+TEST_F(VariantTest, Conversions)
+{
+    EXPECT_EQ(Variant(7).toString(), "7");
+    EXPECT_EQ(Variant(2.5).toString(), "2,5");
+    EXPECT_EQ(Variant("2,5").toDouble(), 2.5);
+    EXPECT_EQ(Variant(" 12 ").toInt(), 12);
+    EXPECT_EQ(Variant(2.5).toInt(), 2);   // halves to even
+    EXPECT_EQ(Variant(3.5).toInt(), 4);
+    EXPECT_EQ(Variant(70000).toInt(), 70000);
+    EXPECT_EQ(Variant(1234567890123.0).toString(), "1234567890123");
+    try {
+        Variant("doce").toDouble();
+        FAIL();
+    } catch (const EVariantTypeCastError &e) {
+        EXPECT_TRUE(e.Message().contains("doce"));
+    }
+    EXPECT_EQ(Variant::fromDate(EncodeDate(2026, 1, 31)).toString(), "31/01/2026");
+}
+
+TEST_F(VariantTest, QtBridge)
+{
+    EXPECT_TRUE(Variant::fromQVariant(QVariant()).isEmpty());
+    EXPECT_TRUE(Variant::fromQVariant(QVariant(QMetaType(QMetaType::Int))).isNull());
+    EXPECT_EQ(Variant::fromQVariant(QVariant::fromValue<short>(3)).type(), VarType::Smallint);
+    const Variant d = Variant::fromDate(EncodeDate(2026, 6, 30));
+    EXPECT_TRUE(Variant::fromQVariant(d.toQVariant()) == d);
+}
