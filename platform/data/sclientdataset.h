@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dataset.h"
+#include "param.h"
+
+#include <QStringList>
+
+class TCustomRemoteServer;
+
+// The suite's client dataset: a statement held as SQL lines, sent with its parameter values to
+// a named provider of the application server when it opens; the rows come back and are
+// browsed, filtered and searched in memory.
+class SClientDataSet : public TDataSet
+{
+public:
+    explicit SClientDataSet(QObject *owner = nullptr);
+
+    // The statement. The command text is the lines, each followed by CR LF. Replacing the lines
+    // (or the command text) closes the dataset and rebuilds the parameters from the ":NAME"
+    // tokens; appending a line extends the text sent at the next open.
+    const QStringList &SQL() const { return m_sql; }
+    void setSQL(const QStringList &lines);
+    void addSQL(const QString &line);           // SQL.Add
+    void clearSQL() { setSQL({}); }
+    QString CommandText() const;
+    void setCommandText(const QString &text);   // splits at line breaks into the lines
+
+    TParams &Params() { return m_params; }
+    const TParams &Params() const { return m_params; }
+    TParam &ParamByName(const QString &name) { return m_params.ParamByName(name); }
+
+    TCustomRemoteServer *RemoteServer() const { return m_remoteServer; }
+    void setRemoteServer(TCustomRemoteServer *server) { m_remoteServer = server; }
+    const QString &ProviderName() const { return m_providerName; }
+    void setProviderName(const QString &name) { m_providerName = name; }
+
+    int Company = 0;
+    bool SAuditFields = false;
+
+protected:
+    void InternalOpen() override;
+
+private:
+    QStringList m_sql;
+    TParams m_params;
+    TCustomRemoteServer *m_remoteServer = nullptr;
+    QString m_providerName;
+};
