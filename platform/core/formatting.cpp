@@ -205,3 +205,429 @@ QString FormatDateTime(const QString &format, TDateTime value, const TFormatSett
     }
     return out;
 }
+
+// --- picture patterns -----------------------------------------------------------------------
+
+namespace {
+
+// A decimal number 0.d1d2d3... x 10^exponent; no digits means zero.
+struct Decimal
+{
+    QString digits;
+    int exponent = 0;
+    bool isZero() const { return digits.isEmpty(); }
+};
+
+// The value's 15 significant digits, as the platform reads a double before it formats it:
+// a binary value a hair below a half (1.005) rounds as the half its text shows.
+Decimal toDecimal(double absValue)
+{
+    Decimal d;
+    if (absValue == 0)
+        return d;
+    const QString s = QString::number(absValue, 'e', 14);   // "d.dddddddddddddde+XX"
+    const int e = s.indexOf(QLatin1Char('e'));
+    d.digits = s.left(1) + s.mid(2, e - 2);
+    d.exponent = s.mid(e + 1).toInt() + 1;
+    while (d.digits.endsWith(QLatin1Char('0')))
+        d.digits.chop(1);
+    return d;
+}
+
+// Keeps the first `keep` digits, halves away from zero.
+void roundDigits(Decimal &d, int keep)
+{
+    if (d.isZero() || keep >= d.digits.size())
+        return;
+    if (keep < 0) {
+        d = Decimal();
+        return;
+    }
+    const bool up = d.digits[keep] >= QLatin1Char('5');
+    d.digits.truncate(keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[i] == QLatin1Char('9')) {
+            d.digits[i] = QLatin1Char('0');
+            --i;
+        }
+        if (i < 0) {
+            d.digits.prepend(QLatin1Char('1'));
+            ++d.exponent;
+        } else {
+            d.digits[i] = QChar(d.digits[i].unicode() + 1);
+        }
+    }
+    while (d.digits.endsWith(QLatin1Char('0')))
+        d.digits.chop(1);
+    if (d.digits.isEmpty())
+        d = Decimal();
+}
+
+QChar digitAt(const Decimal &d, int index)
+{
+    return index >= 0 && index < d.digits.size() ? d.digits[index] : QLatin1Char('0');
+}
+
+// Integer digits of a rounded decimal, without leading zeros ("" for less than one).
+QString integerDigits(const Decimal &d)
+{
+    QString out;
+    for (int i = 0; i < d.exponent; ++i)
+        out += digitAt(d, i);
+    return out;
+}
+
+QString fractionDigits(const Decimal &d, int count)
+{
+    QString out;
+    for (int j = 0; j < count; ++j)
+        out += digitAt(d, d.exponent + j);
+    return out;
+}
+
+enum class TokKind { Literal, DigitZero, DigitHash, Point, Exponent };
+
+struct Token
+{
+    TokKind kind = TokKind::Literal;
+    QString text;           // literal text; exponent letter
+    bool expAlwaysSign = false;
+    int expDigits = 0;
+};
+
+struct Section
+{
+    QVector<Token> tokens;
+    bool grouping = false;
+    bool scientific = false;
+    bool empty = true;      // nothing between the separators
+};
+
+QVector<QString> splitSections(const QString &format)
+{
+    QVector<QString> out;
+    QString current;
+    QChar quote;
+    for (QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            out.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    out.append(current);
+    return out;
+}
+
+Section parseSection(const QString &f)
+{
+    Section s;
+    s.empty = f.isEmpty();
+    bool seenPoint = false;
+    for (int i = 0; i < f.size();) {
+        const QChar c = f[i];
+        Token t;
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = f.indexOf(c, i + 1);
+            const int stop = end < 0 ? f.size() : end;
+            t.text = f.mid(i + 1, stop - i - 1);
+            s.tokens.append(t);
+            i = stop + 1;
+            continue;
+        }
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            t.kind = c == QLatin1Char('0') ? TokKind::DigitZero : TokKind::DigitHash;
+            s.tokens.append(t);
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('.')) {
+            // Only the first point places the decimals; later ones are dropped.
+            if (!seenPoint) {
+                t.kind = TokKind::Point;
+                s.tokens.append(t);
+                seenPoint = true;
+            }
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(',')) {
+            s.grouping = true;
+            ++i;
+            continue;
+        }
+        if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && !s.scientific && i + 1 < f.size()
+            && (f[i + 1] == QLatin1Char('+') || f[i + 1] == QLatin1Char('-'))) {
+            t.kind = TokKind::Exponent;
+            t.text = c;
+            t.expAlwaysSign = f[i + 1] == QLatin1Char('+');
+            i += 2;
+            while (i < f.size() && f[i] == QLatin1Char('0') && t.expDigits < 4) {
+                ++t.expDigits;
+                ++i;
+            }
+            s.tokens.append(t);
+            s.scientific = true;
+            continue;
+        }
+        t.text = c;
+        s.tokens.append(t);
+        ++i;
+    }
+    // Integer digits need a place to go even when the pattern has no integer placeholder.
+    int firstDigitOrPoint = -1;
+    bool hasIntPlaceholder = false;
+    for (int k = 0; k < s.tokens.size(); ++k) {
+        const TokKind kind = s.tokens[k].kind;
+        if (kind == TokKind::Point || kind == TokKind::Exponent)
+            break;
+        if (kind == TokKind::DigitZero || kind == TokKind::DigitHash) {
+            hasIntPlaceholder = true;
+            break;
+        }
+    }
+    if (!hasIntPlaceholder) {
+        for (int k = 0; k < s.tokens.size(); ++k) {
+            const TokKind kind = s.tokens[k].kind;
+            if (kind != TokKind::Literal) {
+                firstDigitOrPoint = k;
+                break;
+            }
+        }
+        if (firstDigitOrPoint >= 0) {
+            Token hash;
+            hash.kind = TokKind::DigitHash;
+            s.tokens.insert(firstDigitOrPoint, hash);
+        }
+    }
+    return s;
+}
+
+struct Layout
+{
+    int intPlaces = 0;
+    int minInt = 0;
+    int decPlaces = 0;
+    int minDec = 0;
+};
+
+Layout layoutOf(const Section &s)
+{
+    Layout l;
+    bool afterPoint = false;
+    int firstZero = -1;
+    for (const Token &t : s.tokens) {
+        if (t.kind == TokKind::Exponent)
+            break;
+        if (t.kind == TokKind::Point) {
+            afterPoint = true;
+        } else if (t.kind == TokKind::DigitZero || t.kind == TokKind::DigitHash) {
+            if (afterPoint) {
+                ++l.decPlaces;
+                if (t.kind == TokKind::DigitZero)
+                    l.minDec = l.decPlaces;
+            } else {
+                if (t.kind == TokKind::DigitZero && firstZero < 0)
+                    firstZero = l.intPlaces;
+                ++l.intPlaces;
+            }
+        }
+    }
+    l.minInt = firstZero < 0 ? 0 : l.intPlaces - firstZero;
+    return l;
+}
+
+bool roundsToZero(const Section &s, double absValue)
+{
+    const Layout l = layoutOf(s);
+    Decimal d = toDecimal(absValue);
+    if (s.scientific)
+        roundDigits(d, qMax(1, l.intPlaces) + l.decPlaces);
+    else
+        roundDigits(d, d.exponent + l.decPlaces);
+    return d.isZero();
+}
+
+QString applySection(const Section &s, double absValue, const TFormatSettings &settings)
+{
+    const Layout l = layoutOf(s);
+    Decimal d = toDecimal(absValue);
+    QString intStr;
+    QString decStr;
+    int exponentValue = 0;
+    if (s.scientific) {
+        const int intCount = qMax(1, l.intPlaces);
+        roundDigits(d, intCount + l.decPlaces);
+        if (!d.isZero())
+            exponentValue = d.exponent - intCount;
+        for (int i = 0; i < intCount; ++i)
+            intStr += digitAt(d, i);
+        for (int j = 0; j < l.decPlaces; ++j)
+            decStr += digitAt(d, intCount + j);
+        while (intStr.size() > l.minInt && intStr.startsWith(QLatin1Char('0')))
+            intStr.remove(0, 1);
+    } else {
+        roundDigits(d, d.exponent + l.decPlaces);
+        intStr = integerDigits(d);
+        decStr = fractionDigits(d, l.decPlaces);
+    }
+    while (intStr.size() < l.minInt)
+        intStr.prepend(QLatin1Char('0'));
+    while (decStr.size() > l.minDec && decStr.endsWith(QLatin1Char('0')))
+        decStr.chop(1);
+
+    const bool group = s.grouping && !settings.ThousandSeparator.isNull() && !s.scientific;
+    auto emitDigit = [&](QString &out, int fromRight) {
+        out += intStr[intStr.size() - 1 - fromRight];
+        if (group && fromRight > 0 && fromRight % 3 == 0)
+            out += settings.ThousandSeparator;
+    };
+
+    QString out;
+    int intIndex = 0;
+    int decIndex = 0;
+    bool afterPoint = false;
+    for (const Token &t : s.tokens) {
+        switch (t.kind) {
+        case TokKind::Literal:
+            out += t.text;
+            break;
+        case TokKind::Point:
+            afterPoint = true;
+            if (!decStr.isEmpty())
+                out += settings.DecimalSeparator;
+            break;
+        case TokKind::DigitZero:
+        case TokKind::DigitHash:
+            if (afterPoint) {
+                if (decIndex < decStr.size())
+                    out += decStr[decIndex];
+                ++decIndex;
+            } else {
+                const int own = l.intPlaces - 1 - intIndex;
+                // The first placeholder takes every digit the pattern has no place for.
+                const int from = intIndex == 0 ? int(intStr.size()) - 1 : own;
+                for (int k = from; k >= own; --k) {
+                    if (k < intStr.size())
+                        emitDigit(out, k);
+                }
+                ++intIndex;
+            }
+            break;
+        case TokKind::Exponent: {
+            out += t.text;
+            if (exponentValue < 0)
+                out += QLatin1Char('-');
+            else if (t.expAlwaysSign)
+                out += QLatin1Char('+');
+            out += QStringLiteral("%1").arg(qAbs(exponentValue), t.expDigits, 10,
+                                            QLatin1Char('0'));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString FormatFloat(const QString &format, double value)
+{
+    return FormatFloat(format, value, FormatSettings());
+}
+
+QString FormatFloat(const QString &format, double value, const TFormatSettings &settings)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (format.isEmpty())
+        return FloatToStr(value, settings);
+
+    const QVector<QString> texts = splitSections(format);
+    QVector<Section> sections;
+    for (int i = 0; i < qMin(int(texts.size()), 3); ++i)
+        sections.append(parseSection(texts[i]));
+
+    const double absValue = std::fabs(value);
+    const bool negative = value < 0;
+    const Section *chosen = &sections[0];
+    bool minus = negative;
+    if (negative && sections.size() > 1 && !sections[1].empty) {
+        chosen = &sections[1];
+        minus = false;
+    }
+    // A value that the chosen pattern shows as zero is zero: the zero section, no sign.
+    if (roundsToZero(*chosen, absValue)) {
+        minus = false;
+        chosen = sections.size() > 2 && !sections[2].empty ? &sections[2] : &sections[0];
+    }
+    if (absValue >= 1e18 && !chosen->scientific)
+        return FloatToStr(value, settings);
+    const QString text = applySection(*chosen, absValue, settings);
+    return minus ? QLatin1Char('-') + text : text;
+}
+
+QString CurrToStrF(double value, int digits)
+{
+    return CurrToStrF(value, digits, FormatSettings());
+}
+
+QString CurrToStrF(double value, int digits, const TFormatSettings &settings)
+{
+    digits = qBound(0, digits, 18);
+    // A currency value holds four decimals.
+    Decimal d = toDecimal(std::fabs(value));
+    roundDigits(d, d.exponent + 4);
+    roundDigits(d, d.exponent + digits);
+    const bool negative = value < 0 && !d.isZero();
+
+    QString intStr = integerDigits(d);
+    if (intStr.isEmpty())
+        intStr = QStringLiteral("0");
+    QString number;
+    for (int i = 0; i < intStr.size(); ++i) {
+        const int fromRight = int(intStr.size()) - 1 - i;
+        number += intStr[i];
+        if (fromRight > 0 && fromRight % 3 == 0 && !settings.ThousandSeparator.isNull())
+            number += settings.ThousandSeparator;
+    }
+    if (digits > 0)
+        number += settings.DecimalSeparator + fractionDigits(d, digits);
+
+    const QString &c = settings.CurrencyString;
+    if (!negative) {
+        switch (settings.CurrencyFormat) {
+        case 1: return number + c;
+        case 2: return c + QLatin1Char(' ') + number;
+        case 3: return number + QLatin1Char(' ') + c;
+        default: return c + number;
+        }
+    }
+    switch (settings.NegCurrFormat) {
+    case 1: return QLatin1Char('-') + c + number;
+    case 2: return c + QLatin1Char('-') + number;
+    case 3: return c + number + QLatin1Char('-');
+    case 4: return QLatin1Char('(') + number + c + QLatin1Char(')');
+    case 5: return QLatin1Char('-') + number + c;
+    case 6: return number + QLatin1Char('-') + c;
+    case 7: return number + c + QLatin1Char('-');
+    case 8: return QLatin1Char('-') + number + QLatin1Char(' ') + c;
+    case 9: return QLatin1Char('-') + c + QLatin1Char(' ') + number;
+    case 10: return number + QLatin1Char(' ') + c + QLatin1Char('-');
+    case 11: return c + QLatin1Char(' ') + number + QLatin1Char('-');
+    case 12: return c + QLatin1Char(' ') + QLatin1Char('-') + number;
+    case 13: return number + QLatin1Char('-') + QLatin1Char(' ') + c;
+    case 14: return QLatin1Char('(') + c + QLatin1Char(' ') + number + QLatin1Char(')');
+    case 15: return QLatin1Char('(') + number + QLatin1Char(' ') + c + QLatin1Char(')');
+    default: return QLatin1Char('(') + c + number + QLatin1Char(')');
+    }
+}

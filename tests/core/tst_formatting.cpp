@@ -1,0 +1,138 @@
+#include "formatsettings.h"
+#include "formatting.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+class FormattingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FormatSettings() = colombianFormatSettings(); }
+    void TearDown() override { resetFormatSettings(); }
+};
+
+struct FloatCase
+{
+    const char *format;
+    double value;
+    const char *expected;
+};
+
+} // namespace
+
+TEST_F(FormattingTest, FormatFloatPictures)
+{
+    const FloatCase cases[] = {
+        // the report's money patterns
+        {"$ ###,###,##0.00", 1234567.891, "$ 1.234.567,89"},
+        {"$ ###,###,##0.00", 0, "$ 0,00"},
+        {"$ ###,###,##0.00", 0.5, "$ 0,50"},
+        {"$ ###,###,##0.00", -1234.5, "-$ 1.234,50"},
+        {"$ ###,###,##0.00", 1234567890123.0, "$ 1.234.567.890.123,00"},
+        {"$ #,##0.00", 1000000, "$ 1.000.000,00"},
+        {"$ #,##0.00", 999.995, "$ 1.000,00"},
+        {"$ #,##0.00", -0.5, "-$ 0,50"},
+        {"#,##0.00", 12.345, "12,35"},
+        // halves away from zero, on the value's decimal text
+        {"0", 0.5, "1"},
+        {"0", 1.5, "2"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0.00", 1.005, "1,01"},
+        {"0.00", 2.675, "2,68"},
+        {"0", 1234.0, "1234"},
+        {"0", 7, "7"},
+        // a value shown as zero carries no sign
+        {"0.00", -0.001, "0,00"},
+        {"0", -0.4, "0"},
+        // optional digits
+        {"#.##", 0.5, ",5"},
+        {"#", 0, ""},
+        {"0.0##", 1.5, "1,5"},
+        {"0.0##", 1.23456, "1,235"},
+        {"0.##", 3, "3"},
+        {"0000", 5, "0005"},
+        {"0,000", 5, "0.005"},
+        {"00-00", 1234, "12-34"},
+        {"00-00", 123456, "1234-56"},
+        {".00", 12.5, "12,50"},
+        // literals
+        {"'Total: '0.00", 3, "Total: 3,00"},
+        {"\"#\"0", 3, "#3"},
+        {"0 %", 15, "15 %"},
+        // sections
+        {"0.00;(0.00)", -3, "(3,00)"},
+        {"0.00;(0.00)", 3, "3,00"},
+        {"0.00;(0.00);'cero'", 0, "cero"},
+        {"0.00;(0.00);'cero'", -0.001, "cero"},
+        {"0.00;;'cero'", -2, "-2,00"},
+        {"0;'a;b'", -1, "a;b"},
+        // exponent
+        {"0.00E+00", 1234.5, "1,23E+03"},
+        {"0.00E+00", 0.00012345, "1,23E-04"},
+        {"0.00E-00", 1234.5, "1,23E03"},
+        {"0.00E-00", 0.00012345, "1,23E-04"},
+        {"00.0E+0", 1234.5, "12,3E+2"},
+        {"0.0e+000", -98765, "-9,9e+004"},
+        {"0.00E+00", 0, "0,00E+00"},
+    };
+    for (const FloatCase &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
+            << c.format << " " << c.value;
+}
+
+TEST_F(FormattingTest, FormatFloatSpecialValues)
+{
+    EXPECT_EQ(FormatFloat(QString(), 1.5), QStringLiteral("1,5"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0"), 1e20), QStringLiteral("1E20"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0"), std::numeric_limits<double>::quiet_NaN()),
+              QStringLiteral("NAN"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0"), -std::numeric_limits<double>::infinity()),
+              QStringLiteral("-INF"));
+}
+
+TEST_F(FormattingTest, FormatFloatFollowsTheSettings)
+{
+    TFormatSettings us = colombianFormatSettings();
+    us.DecimalSeparator = QLatin1Char('.');
+    us.ThousandSeparator = QLatin1Char(',');
+    EXPECT_EQ(FormatFloat(QStringLiteral("$ #,##0.00"), 1234567.5, us),
+              QStringLiteral("$ 1,234,567.50"));
+    FormatSettings().ThousandSeparator = QChar();
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0"), 1234567), QStringLiteral("1234567"));
+}
+
+TEST_F(FormattingTest, CurrToStrFColombian)
+{
+    EXPECT_EQ(CurrToStrF(1234567.891, 2), QStringLiteral("$ 1.234.567,89"));
+    EXPECT_EQ(CurrToStrF(0, 2), QStringLiteral("$ 0,00"));
+    EXPECT_EQ(CurrToStrF(-1500.5, 2), QStringLiteral("-$ 1.500,50"));
+    EXPECT_EQ(CurrToStrF(-0.001, 2), QStringLiteral("$ 0,00"));
+    EXPECT_EQ(CurrToStrF(2.675, 2), QStringLiteral("$ 2,68"));
+    EXPECT_EQ(CurrToStrF(999.5, 0), QStringLiteral("$ 1.000"));
+    EXPECT_EQ(CurrToStrF(12.5, 4), QStringLiteral("$ 12,5000"));
+}
+
+TEST_F(FormattingTest, CurrToStrFEveryForm)
+{
+    TFormatSettings s = colombianFormatSettings();
+    const char *const positive[] = {"$1,00", "1,00$", "$ 1,00", "1,00 $"};
+    for (int f = 0; f < 4; ++f) {
+        s.CurrencyFormat = f;
+        EXPECT_EQ(CurrToStrF(1, 2, s), QString::fromUtf8(positive[f])) << f;
+    }
+    const char *const negative[] = {"($1,00)", "-$1,00", "$-1,00", "$1,00-", "(1,00$)",
+                                    "-1,00$", "1,00-$", "1,00$-", "-1,00 $", "-$ 1,00",
+                                    "1,00 $-", "$ 1,00-", "$ -1,00", "1,00- $", "($ 1,00)",
+                                    "(1,00 $)"};
+    for (int f = 0; f < 16; ++f) {
+        s.NegCurrFormat = f;
+        EXPECT_EQ(CurrToStrF(-1, 2, s), QString::fromUtf8(negative[f])) << f;
+    }
+}
