@@ -1,0 +1,130 @@
+#include "sclientdataset.h"
+
+#include "appserver.h"
+#include "exceptions.h"
+#include "remoteserver.h"
+
+namespace {
+
+TFieldType fieldTypeOf(const TProviderColumn &c)
+{
+    switch (c.type) {
+    case QMetaType::Short: return ftSmallint;
+    case QMetaType::Int: case QMetaType::UInt: return ftInteger;
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: return ftLargeint;
+    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftString;
+    }
+}
+
+QMetaType::Type metaTypeOf(TFieldType t)
+{
+    if (isTextType(t)) return QMetaType::QString;
+    if (t == ftSmallint || t == ftShortint || t == ftByte || t == ftWord) return QMetaType::Short;
+    if (t == ftLargeint) return QMetaType::LongLong;
+    if (isIntegerType(t)) return QMetaType::Int;
+    if (isFloatType(t)) return QMetaType::Double;
+    if (t == ftDate) return QMetaType::QDate;
+    if (isDateType(t)) return QMetaType::QDateTime;
+    if (t == ftBoolean) return QMetaType::Bool;
+    return QMetaType::UnknownType;
+}
+
+} // namespace
+
+SClientDataSet::SClientDataSet(QObject *owner) : TDataSet(owner) {}
+
+void SClientDataSet::setSQL(const QStringList &lines)
+{
+    Close();
+    m_sql = lines;
+    m_params.ParseSQL(CommandText());
+}
+
+void SClientDataSet::addSQL(const QString &line)
+{
+    // Appending keeps the dataset's state; the parameter list follows the text.
+    m_sql.append(line);
+    m_params.ParseSQL(CommandText());
+}
+
+QString SClientDataSet::CommandText() const
+{
+    QString text;
+    for (const QString &line : m_sql)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void SClientDataSet::setCommandText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    setSQL(t.isEmpty() && text.isEmpty() ? QStringList() : t.split(QLatin1Char('\n')));
+}
+
+void SClientDataSet::InternalOpen()
+{
+    if (!m_remoteServer)
+        throw EDatabaseError(QStringLiteral("%1: no tiene servidor remoto asignado").arg(Name()));
+    if (m_providerName.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: no tiene nombre de proveedor").arg(Name()));
+    TAppServer *server = m_remoteServer->GetServer();
+    if (!server)
+        throw EServerError(QStringLiteral("%1: no hay conexión con el servidor de aplicaciones").arg(Name()));
+
+    QVector<TProviderParam> params;
+    params.reserve(m_params.Count());
+    for (int i = 0; i < m_params.Count(); ++i) {
+        const TParam &p = m_params.Items(i);
+        TProviderParam pp;
+        pp.name = p.Name();
+        pp.declaredType = metaTypeOf(p.DataType());
+        if (p.Value().isEmptyOrNull())
+            pp.value = QVariant(QMetaType(pp.declaredType == QMetaType::UnknownType
+                                              ? QMetaType::QString : pp.declaredType));
+        else
+            pp.value = p.Value().toQVariant();
+        params.push_back(pp);
+    }
+    const TProviderResult result = server->openProvider(m_providerName, CommandText(), params);
+
+    // Map the answer's columns onto the data fields (by name, any letter case).
+    if (!hasPersistentFields()) {
+        FieldDefs().clear();
+        for (const TProviderColumn &c : result.columns)
+            FieldDefs().push_back({c.name, fieldTypeOf(c), c.size, false});
+        createFieldsFromDefs();
+    }
+    const QStringList names = dataFieldNames();
+    QVector<int> columnOf(names.size(), -1);
+    for (int s = 0; s < names.size(); ++s) {
+        for (int c = 0; c < result.columns.size(); ++c)
+            if (result.columns[c].name.compare(names[s], Qt::CaseInsensitive) == 0) {
+                columnOf[s] = c;
+                break;
+            }
+        if (columnOf[s] < 0)
+            throw EDatabaseError(QStringLiteral("%1: Campo '%2' no encontrado").arg(Name(), names[s]));
+    }
+    QVector<TField *> slotField(names.size(), nullptr);
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!Fields(i).Calculated())
+            slotField[Fields(i).slot()] = &Fields(i);
+
+    std::vector<QVector<Variant>> records;
+    records.reserve(size_t(result.rows.size()));
+    for (const QVector<QVariant> &row : result.rows) {
+        QVector<Variant> r(names.size());
+        for (int s = 0; s < names.size(); ++s)
+            r[s] = slotField[s]->coerce(Variant::fromQVariant(row.value(columnOf[s])));
+        records.push_back(std::move(r));
+    }
+    setRecords(std::move(records));
+}
