@@ -1,0 +1,502 @@
+#include "sqlappserver.h"
+
+#include "commercialcalendar.h"
+#include "exceptions.h"
+#include "sqldialect.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPreparedCacheSize = 512;
+
+QString failureText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("La base de datos rechazó la sentencia.");
+    return text;
+}
+
+// A date argument as the callers send it: QDateTime, QDate, a platform date-time number
+// or a date text. The zero date and anything before it mean "no date".
+QDate dateArgument(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    QDate date;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        date = value.toDateTime().date();
+        break;
+    case QMetaType::QDate:
+        date = value.toDate();
+        break;
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int:
+    case QMetaType::LongLong:
+        date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value.toDouble())));
+        break;
+    default: {
+        const QString text = value.toString().trimmed();
+        date = TSqlDialect::parseDateText(text).date();
+        if (!date.isValid())
+            date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+        break;
+    }
+    }
+    if (!date.isValid() || date <= QDate(1899, 12, 30))
+        return {};
+    return date;
+}
+
+} // namespace
+
+TSqlAppServer::TSqlAppServer(const TSqlConnectionSettings &settings, const QString &hostDialect)
+    : m_settings(settings),
+      m_hostDialect(hostDialect.trimmed().toUpper()),
+      m_dialect(TSqlDialect::create(settings.driver))
+{
+    static QAtomicInt counter;
+    m_connectionName = QStringLiteral("vx-appserver-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+TSqlAppServer::~TSqlAppServer()
+{
+    close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString TSqlAppServer::backendName() const
+{
+    return m_dialect->name();
+}
+
+QString TSqlAppServer::dialect() const
+{
+    return m_hostDialect.isEmpty() ? m_dialect->name() : m_hostDialect;
+}
+
+bool TSqlAppServer::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+QString TSqlAppServer::hideSecrets(QString text) const
+{
+    if (m_settings.password.size() >= 3)
+        text.replace(m_settings.password, QStringLiteral("****"));
+    return text;
+}
+
+void TSqlAppServer::open()
+{
+    if (isOpen())
+        return;
+    const TSqlConnectionSettings &s = m_settings;
+    if (!QSqlDatabase::isDriverAvailable(s.driver))
+        throw EServerError(QStringLiteral("El controlador de base de datos \"%1\" no está "
+                                          "instalado.").arg(s.driver));
+    const bool sqlite = s.driver == QLatin1String("QSQLITE");
+    if (sqlite && s.databaseName != QLatin1String(":memory:")) {
+        // Qt would create a new empty database in place of a missing file.
+        if (s.databaseName.trimmed().isEmpty())
+            throw EServerError(QStringLiteral("No se indicó el archivo de la base de datos."));
+        const QFileInfo file(s.databaseName);
+        if (!file.exists())
+            throw EServerError(QStringLiteral("No existe el archivo de base de datos \"%1\".")
+                                   .arg(s.databaseName));
+        if (!file.isFile())
+            throw EServerError(QStringLiteral("\"%1\" no es un archivo de base de datos.")
+                                   .arg(s.databaseName));
+    }
+    if (!m_db.isValid())
+        m_db = QSqlDatabase::addDatabase(s.driver, m_connectionName);
+    m_db.setDatabaseName(s.databaseName);
+    m_db.setHostName(s.host);
+    m_db.setPort(s.port);
+    m_db.setUserName(s.user);
+    m_db.setPassword(s.password);
+    QString options = s.options;
+    if (sqlite && !options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
+        options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;") + options;
+    if (s.driver == QLatin1String("QPSQL") && !options.contains(QLatin1String("connect_timeout")))
+        options = QStringLiteral("connect_timeout=10;") + options;
+    m_db.setConnectOptions(options);
+    if (!m_db.open()) {
+        const QString text = hideSecrets(failureText(m_db.lastError()));
+        m_db.close();
+        const QString lower = text.toLower();
+        const QString where = s.host.isEmpty() ? QStringLiteral("local") : s.host;
+        if (lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("authentication")))
+            throw EServerError(QStringLiteral("Usuario o contraseña incorrectos para la base de "
+                                              "datos \"%1\" del servidor \"%2\".")
+                                   .arg(s.databaseName, where));
+        if (lower.contains(QLatin1String("database")) && lower.contains(QLatin1String("does not exist")))
+            throw EServerError(QStringLiteral("No existe la base de datos \"%1\" en el servidor "
+                                              "\"%2\".").arg(s.databaseName, where));
+        if (lower.contains(QLatin1String("role")) && lower.contains(QLatin1String("does not exist")))
+            throw EServerError(QStringLiteral("El usuario \"%1\" no existe en el servidor \"%2\".")
+                                   .arg(s.user, where));
+        throw EServerError(QStringLiteral("No se pudo conectar con la base de datos \"%1\" del "
+                                          "servidor \"%2\": %3").arg(s.databaseName, where, text));
+    }
+    m_db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (sqlite) {
+        QSqlQuery probe(m_db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QString text = failureText(probe.lastError());
+            probe.clear();
+            m_db.close();
+            throw EServerError(QStringLiteral("El archivo \"%1\" no es una base de datos SQLite "
+                                              "válida: %2").arg(s.databaseName, text));
+        }
+    }
+    m_dialect->reset();
+    m_prepared.clear();
+}
+
+void TSqlAppServer::close()
+{
+    m_prepared.clear();
+    if (m_db.isValid())
+        m_db.close();
+}
+
+void TSqlAppServer::ensureOpen()
+{
+    // Also reconnects after a lost connection was closed.
+    if (!isOpen())
+        open();
+}
+
+std::shared_ptr<const TPreparedSql> TSqlAppServer::prepared(const QString &sql)
+{
+    auto it = m_prepared.constFind(sql);
+    if (it != m_prepared.constEnd())
+        return it.value();
+    if (m_prepared.size() >= kPreparedCacheSize)
+        m_prepared.clear();
+    auto p = std::make_shared<const TPreparedSql>(m_dialect->prepare(sql, dialect()));
+    m_prepared.insert(sql, p);
+    return p;
+}
+
+bool TSqlAppServer::connectionLost()
+{
+    if (m_dialect->name() == QLatin1String("SQLITE"))
+        return false;
+    QSqlQuery probe(m_db);
+    return !probe.exec(QStringLiteral("SELECT 1"));
+}
+
+void TSqlAppServer::fail(QSqlQuery &query)
+{
+    const QString text = hideSecrets(failureText(query.lastError()));
+    query.clear();
+    if (connectionLost()) {
+        close();
+        throw EServerError(QStringLiteral("Se perdió la conexión con la base de datos: %1 "
+                                          "La conexión se restablece en la próxima consulta.")
+                               .arg(text));
+    }
+    throw EServerError(text);
+}
+
+TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
+{
+    TProviderResult result;
+    if (!query.isSelect())
+        return result;
+    const int count = query.record().count();
+    QVector<QVector<QVariant>> raw;
+    while (query.next()) {
+        QVector<QVariant> row(count);
+        for (int i = 0; i < count; ++i)
+            row[i] = query.value(i);
+        raw.append(row);
+    }
+    result.columns = m_dialect->describeColumns(query, raw);
+    query.finish();
+    result.rows.reserve(raw.size());
+    for (const auto &row : raw) {
+        QVector<QVariant> converted(count);
+        for (int i = 0; i < count; ++i)
+            converted[i] = TSqlDialect::convertValue(row.at(i), result.columns.at(i).type);
+        result.rows.append(converted);
+    }
+    return result;
+}
+
+TProviderResult TSqlAppServer::run(const QString &sql, const QVariantList &values)
+{
+    ensureOpen();
+    const auto keep = prepared(sql);
+    const TPreparedSql &p = *keep;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(p.text))
+        fail(query);
+    for (qsizetype i = 0; i < p.markers.size(); ++i)
+        query.addBindValue(m_dialect->parameterValue(values.value(i)));
+    if (!query.exec())
+        fail(query);
+    return fetch(query);
+}
+
+TProviderResult TSqlAppServer::openProvider(const QString &providerName,
+                                            const QString &commandText,
+                                            const QVector<TProviderParam> &params)
+{
+    if (commandText.trimmed().isEmpty())
+        throw EServerError(QStringLiteral("El proveedor \"%1\" no recibió ninguna sentencia.")
+                               .arg(providerName));
+    ensureOpen();
+    const auto keep = prepared(commandText);
+    const TPreparedSql &p = *keep;
+    QHash<QString, qsizetype> byName;
+    for (qsizetype i = params.size() - 1; i >= 0; --i)
+        byName.insert(params.at(i).name.trimmed().toUpper(), i);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(p.text))
+        fail(query);
+    for (const QString &marker : p.markers) {
+        const qsizetype index = byName.value(marker, -1);
+        if (index < 0)
+            throw EServerError(QStringLiteral("Falta el parámetro \"%1\" de la sentencia del "
+                                              "proveedor \"%2\".").arg(marker, providerName));
+        const TProviderParam &param = params.at(index);
+        query.addBindValue(m_dialect->parameterValue(param.value, param.declaredType));
+    }
+    if (!query.exec())
+        fail(query);
+    return fetch(query);
+}
+
+int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
+{
+    message = QString();
+    const QVariantList list = data.toList();
+    const QString sql = list.isEmpty() ? QString() : list.first().toString();
+    if (sql.trimmed().isEmpty()) {
+        message = QStringLiteral("EjecutarSQL necesita la sentencia como primer elemento de "
+                                 "los datos.");
+        return 1;
+    }
+    try {
+        ensureOpen();
+        const auto keep = prepared(sql);
+        const TPreparedSql &p = *keep;
+        const QVariantList values = list.mid(1);
+        const QStringList names = p.distinctNames();
+        QVariantList bound;
+        if (values.size() == names.size()) {
+            // One value per parameter name, each name bound wherever it stands.
+            for (const QString &marker : p.markers)
+                bound.append(values.at(names.indexOf(marker)));
+        } else if (values.size() == p.markers.size()) {
+            bound = values;
+        } else {
+            message = QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 "
+                                     "valores.").arg(names.size()).arg(values.size());
+            return 1;
+        }
+        if (!m_db.transaction()) {
+            message = QStringLiteral("No se pudo iniciar la transacción: %1")
+                          .arg(failureText(m_db.lastError()));
+            if (connectionLost())
+                close();
+            return 1;
+        }
+        QSqlQuery query(m_db);
+        bool ok = query.prepare(p.text);
+        if (ok) {
+            for (const QVariant &v : bound)
+                query.addBindValue(m_dialect->parameterValue(v));
+            ok = query.exec();
+        }
+        if (!ok) {
+            const QString text = hideSecrets(failureText(query.lastError()));
+            query.clear();
+            m_db.rollback();
+            if (connectionLost()) {
+                close();
+                message = QStringLiteral("Se perdió la conexión con la base de datos: %1")
+                              .arg(text);
+            } else {
+                message = text;
+            }
+            return 1;
+        }
+        const int affected = query.numRowsAffected();
+        query.clear();
+        if (!m_db.commit()) {
+            message = hideSecrets(failureText(m_db.lastError()));
+            m_db.rollback();
+            return 1;
+        }
+        aux = affected;
+        return 0;
+    } catch (const Exception &e) {
+        message = e.Message();
+        return 1;
+    }
+}
+
+int TSqlAppServer::DiviPol(QVariant &data, QVariant &aux, QVariant &message)
+{
+    message = QString();
+    const QVariantList codes = data.typeId() == QMetaType::QVariantList ? data.toList()
+                                                                         : QVariantList{data};
+    if (codes.isEmpty() || codes.size() > 4) {
+        message = QStringLiteral("DiviPol recibe de uno a cuatro códigos: país, departamento, "
+                                 "municipio y localidad.");
+        return 1;
+    }
+    QVector<int> code;
+    for (const QVariant &c : codes) {
+        if (!c.isValid() || c.isNull()) {
+            code.append(0);
+            continue;
+        }
+        bool ok = false;
+        const double value = c.toString().trimmed().toDouble(&ok);
+        if (!ok || value != std::floor(value) || std::abs(value) > 32767) {
+            message = QStringLiteral("El código de división política \"%1\" no es un número "
+                                     "entero.").arg(c.toString());
+            return 1;
+        }
+        code.append(static_cast<int>(value));
+    }
+    const QString missing = QStringLiteral("NO EXISTE");
+    auto name = [&](const QString &sql, const QVariantList &values) {
+        const TProviderResult r = run(sql, values);
+        if (r.rows.isEmpty() || r.rows.first().first().isNull())
+            return missing;
+        QString text = r.rows.first().first().toString();
+        while (text.endsWith(u' '))
+            text.chop(1);
+        return text;
+    };
+    try {
+        QVariantList names;
+        // Codes of 0 or below are never found, as in the library's own look-ups.
+        names.append(code[0] > 0 ? name(QStringLiteral(
+            "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = :P_PAIS"), {code[0]}) : missing);
+        if (code.size() > 1)
+            names.append(code[1] > 0 ? name(QStringLiteral(
+                "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P_PAIS AND COD_DPTO = :P_DPTO "
+                "AND COD_MPIO = 0"), {code[0], code[1]}) : missing);
+        if (code.size() > 2)
+            names.append(code[2] > 0 ? name(QStringLiteral(
+                "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P_PAIS AND COD_DPTO = :P_DPTO "
+                "AND COD_MPIO = :P_MPIO AND COD_LOCA = 0"), {code[0], code[1], code[2]})
+                                       : missing);
+        if (code.size() > 3) {
+            if (code[3] == 0)
+                names.append(QString());
+            else
+                names.append(code[3] > 0 ? name(QStringLiteral(
+                    "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = :P_PAIS AND COD_DPTO = "
+                    ":P_DPTO AND COD_MPIO = :P_MPIO AND COD_LOCA = :P_LOCA"),
+                    {code[0], code[1], code[2], code[3]}) : missing);
+        }
+        aux = names;
+        return 0;
+    } catch (const Exception &e) {
+        message = e.Message();
+        return 1;
+    }
+}
+
+QDateTime TSqlAppServer::BuscarFechaServidor()
+{
+    const TProviderResult r = run(m_dialect->currentTimestampSql(), {});
+    if (r.rows.isEmpty())
+        throw EServerError(QStringLiteral("El servidor no devolvió su fecha y hora."));
+    const QVariant v = TSqlDialect::convertValue(r.rows.first().first(), QMetaType::QDateTime);
+    if (!v.toDateTime().isValid())
+        throw EServerError(QStringLiteral("El servidor devolvió una fecha y hora ilegible: %1")
+                               .arg(r.rows.first().first().toString()));
+    return v.toDateTime();
+}
+
+int TSqlAppServer::ExecRemoteFunction(const QString &name, const QVariantList &params,
+                                      QVariantList &results, QString &message)
+{
+    message.clear();
+    if (name.compare(QLatin1String("PNmDiasTrabajados"), Qt::CaseInsensitive) == 0)
+        return PNmDiasTrabajados(params, results, message);
+    results.clear();
+    message = QStringLiteral("La función remota \"%1\" no existe en el servidor.").arg(name);
+    return 1;
+}
+
+int TSqlAppServer::PNmDiasTrabajados(const QVariantList &params, QVariantList &results,
+                                     QString &message)
+{
+    results.clear();
+    if (params.size() != 7) {
+        message = QStringLiteral("PNmDiasTrabajados espera 7 valores y recibió %1.")
+                      .arg(params.size());
+        return 1;
+    }
+    const QDate settlement = dateArgument(params.at(0));
+    const QDate hire = dateArgument(params.at(2));
+    const QDate leaving = dateArgument(params.at(3));
+    if (!settlement.isValid()) {
+        message = QStringLiteral("PNmDiasTrabajados: falta la fecha de liquidación.");
+        return 1;
+    }
+    if (!hire.isValid()) {
+        message = QStringLiteral("PNmDiasTrabajados: falta la fecha de ingreso.");
+        return 1;
+    }
+    bool companyOk = false, employeeOk = false;
+    const int company = params.at(4).toString().trimmed().toInt(&companyOk);
+    const double employee = params.at(5).toDouble(&employeeOk);
+    const QString contract = params.at(6).toString();
+    if (!companyOk || !employeeOk) {
+        message = QStringLiteral("PNmDiasTrabajados: la empresa o el empleado no son números.");
+        return 1;
+    }
+    const QDate end = leaving.isValid() && leaving < settlement ? leaving : settlement;
+    const int worked = hire <= end ? CommercialCalendar::daysBetween(hire, end) : 0;
+    double notWorked = 0;
+    if (worked > 0) {
+        try {
+            const TProviderResult r = run(QStringLiteral(
+                "SELECT FEC_DESD, FEC_HAST, NUM_DIAS FROM NM_DIASN "
+                "WHERE COD_EMPR = :P_COD_EMPR AND COD_EMPL = :P_COD_EMPL "
+                "AND NRO_CONT = :P_NRO_CONT AND FEC_DESD <= :P_FEC_FINA "
+                "AND FEC_HAST >= :P_FEC_INIC"),
+                {company, employee, contract, QDateTime(end, QTime(23, 59, 59)),
+                 hire.startOfDay()});
+            for (const auto &row : r.rows) {
+                const QDate from = TSqlDialect::convertValue(row.at(0), QMetaType::QDateTime)
+                                       .toDateTime().date();
+                const QDate to = TSqlDialect::convertValue(row.at(1), QMetaType::QDateTime)
+                                     .toDateTime().date();
+                const int shared = CommercialCalendar::overlap(from, to, hire, end);
+                if (shared <= 0)
+                    continue;
+                const double days = row.at(2).isNull() ? shared : row.at(2).toDouble();
+                notWorked += std::clamp(days, 0.0, double(shared));
+            }
+        } catch (const Exception &e) {
+            message = e.Message();
+            return 1;
+        }
+    }
+    results = {double(worked), notWorked};
+    return 0;
+}

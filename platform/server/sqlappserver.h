@@ -1,0 +1,70 @@
+#pragma once
+
+#include "appserver.h"
+#include "sqlconnectionsettings.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <memory>
+
+class TSqlDialect;
+struct TPreparedSql;
+class QSqlQuery;
+
+// The application server over one Qt SQL connection (SQLite, PostgreSQL or ODBC). Every
+// instance has a connection of its own. Statements arrive in the host's dialect; the
+// backend's dialect class adapts them; parameter values are always bound, never pasted.
+//
+// "PNmDiasTrabajados" (seven inputs: settlement date, employee-list statement, hire date,
+// leaving date, company, employee, contract) answers [days worked, days not worked]:
+// - the span runs from the hire date to the leaving date, or to the settlement date when
+//   that is earlier or there is no leaving date; both ends count;
+// - days worked are the span's commercial days (CommercialCalendar::daysBetween), 0 when
+//   the hire date lies after the end;
+// - days not worked are the contract's absences in NM_DIASN (its licences and suspensions,
+//   the unpaid ones): for each absence, its NUM_DIAS, but never more than the commercial
+//   days the absence shares with the span (none outside it);
+// - the employee-list statement is never run.
+class TSqlAppServer : public TAppServer
+{
+public:
+    // hostDialect: the name the statements are written for; empty means the backend's own.
+    explicit TSqlAppServer(const TSqlConnectionSettings &settings,
+                           const QString &hostDialect = QString());
+    ~TSqlAppServer() override;
+
+    // Connects; raises EServerError with a Spanish message (never holding the password).
+    void open();
+    void close();
+    bool isOpen() const;
+    // The backend's name: "SQLITE", "PGSQL" or "ODBC".
+    QString backendName() const;
+    QString connectionName() const { return m_connectionName; }
+    QSqlDatabase database() const { return m_db; }
+
+    TProviderResult openProvider(const QString &providerName, const QString &commandText,
+                                 const QVector<TProviderParam> &params) override;
+    int EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message) override;
+    int DiviPol(QVariant &data, QVariant &aux, QVariant &message) override;
+    QDateTime BuscarFechaServidor() override;
+    int ExecRemoteFunction(const QString &name, const QVariantList &params,
+                           QVariantList &results, QString &message) override;
+    QString dialect() const override;
+
+private:
+    void ensureOpen();
+    std::shared_ptr<const TPreparedSql> prepared(const QString &sql);
+    TProviderResult run(const QString &sql, const QVariantList &values);
+    TProviderResult fetch(QSqlQuery &query);
+    [[noreturn]] void fail(QSqlQuery &query);
+    bool connectionLost();
+    QString hideSecrets(QString text) const;
+    int PNmDiasTrabajados(const QVariantList &params, QVariantList &results, QString &message);
+
+    TSqlConnectionSettings m_settings;
+    QString m_hostDialect;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    std::unique_ptr<TSqlDialect> m_dialect;
+    QHash<QString, std::shared_ptr<const TPreparedSql>> m_prepared;
+};

@@ -1,0 +1,447 @@
+#include "sqldialect.h"
+
+#include "exceptions.h"
+#include "odbcdialect.h"
+#include "pgsqldialect.h"
+#include "sqlitedialect.h"
+
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlQuery>
+
+QStringList TPreparedSql::distinctNames() const
+{
+    QStringList names;
+    for (const QString &m : markers) {
+        if (!names.contains(m))
+            names.append(m);
+    }
+    return names;
+}
+
+std::unique_ptr<TSqlDialect> TSqlDialect::create(const QString &qtDriver)
+{
+    if (qtDriver == QLatin1String("QSQLITE"))
+        return std::make_unique<TSqliteDialect>();
+    if (qtDriver == QLatin1String("QPSQL"))
+        return std::make_unique<TPgSqlDialect>();
+    return std::make_unique<TOdbcDialect>();
+}
+
+QString TSqlDialect::resolveSections(const QString &sql, const QString &hostDialect)
+{
+    static const QRegularExpression marker(
+        QStringLiteral(R"(\{\s*(?:IF\s+([A-Za-z0-9_]+)|FI)\s*\})"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!sql.contains(u'{'))
+        return sql;
+    QString out;
+    qsizetype pos = 0;
+    bool keep = true;
+    auto it = marker.globalMatch(sql);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (keep)
+            out += sql.mid(pos, m.capturedStart() - pos);
+        pos = m.capturedEnd();
+        if (m.capturedLength(1) > 0)
+            keep = m.captured(1).compare(hostDialect, Qt::CaseInsensitive) == 0;
+        else
+            keep = true;
+    }
+    if (keep)
+        out += sql.mid(pos);
+    return out;
+}
+
+TPreparedSql TSqlDialect::prepare(const QString &sql, const QString &hostDialect) const
+{
+    TSqlTokens tokens = tokenizeSql(resolveSections(sql, hostDialect));
+    bool empty = true;
+    bool ended = false;
+    for (const TSqlToken &t : tokens) {
+        if (t.isBlank())
+            continue;
+        if (t.isSymbol(u";")) {
+            ended = !empty;
+            continue;
+        }
+        // Qt SQL would run the first statement only and drop the rest without a word.
+        if (ended)
+            throw EServerError(QStringLiteral("La sentencia contiene más de una instrucción; "
+                                              "envíe una sola."));
+        empty = false;
+    }
+    if (empty)
+        throw EServerError(QStringLiteral("La sentencia está vacía."));
+    for (TSqlToken &t : tokens) {
+        if (t.isSymbol(u";"))
+            t = TSqlToken{TSqlToken::Space, QStringLiteral(" ")};
+    }
+    adapt(tokens);
+    TPreparedSql prepared;
+    for (TSqlToken &t : tokens) {
+        if (t.kind == TSqlToken::Parameter) {
+            prepared.markers.append(t.text.mid(1).toUpper());
+            t = TSqlToken{TSqlToken::Symbol, QStringLiteral("?")};
+        }
+    }
+    prepared.text = joinSql(tokens);
+    return prepared;
+}
+
+QString TSqlDialect::dateText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QVariant TSqlDialect::parameterValue(const QVariant &value, QMetaType::Type declaredType) const
+{
+    if (!value.isValid())
+        return QVariant();
+    const int type = value.typeId();
+    if (value.isNull()) {
+        if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+            return QVariant(QMetaType(QMetaType::QString));
+        return value;
+    }
+    if (type == QMetaType::QDateTime)
+        return dateText(value.toDateTime());
+    if (type == QMetaType::QDate)
+        return dateText(value.toDate().startOfDay());
+    const bool dateDeclared = declaredType == QMetaType::QDateTime
+                              || declaredType == QMetaType::QDate;
+    if (dateDeclared && (type == QMetaType::Double || type == QMetaType::Int
+                         || type == QMetaType::LongLong)) {
+        // A date-time as the platform holds it: days since 30 December 1899.
+        const double days = value.toDouble();
+        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+        return dateText(base.addMSecs(qRound64(days * 86400000.0)));
+    }
+    return value;
+}
+
+QVariant TSqlDialect::convertValue(const QVariant &raw, QMetaType::Type type)
+{
+    if (raw.isNull() || !raw.isValid())
+        return QVariant(QMetaType(type));
+    switch (type) {
+    case QMetaType::Int:
+        return raw.toInt();
+    case QMetaType::LongLong:
+        return raw.toLongLong();
+    case QMetaType::Double:
+        return raw.toDouble();
+    case QMetaType::Bool:
+        return raw.toBool();
+    case QMetaType::QByteArray:
+        return raw.toByteArray();
+    case QMetaType::QDateTime:
+        switch (raw.typeId()) {
+        case QMetaType::QDateTime:
+            return raw;
+        case QMetaType::QDate:
+            return raw.toDate().startOfDay();
+        default: {
+            const QDateTime dt = parseDateText(raw.toString());
+            return dt.isValid() ? QVariant(dt) : QVariant(QMetaType(type));
+        }
+        }
+    default:
+        return raw.toString();
+    }
+}
+
+bool TSqlDialect::looksLikeDateText(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(?:[ T]\d{2}:\d{2}(?::\d{2}(?:\.\d{1,6})?)?)?$)"));
+    return form.match(text).hasMatch() && parseDateText(text).isValid();
+}
+
+QDateTime TSqlDialect::parseDateText(const QString &text)
+{
+    const QString t = text.trimmed();
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return {};
+    if (t.size() == 10)
+        return date.startOfDay();
+    QString rest = t.mid(11);
+    QTime time;
+    const qsizetype dot = rest.indexOf(u'.');
+    int msec = 0;
+    if (dot >= 0) {
+        msec = qRound(rest.mid(dot).toDouble() * 1000.0);
+        rest = rest.left(dot);
+    }
+    time = QTime::fromString(rest, rest.size() == 5 ? QStringLiteral("HH:mm")
+                                                   : QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        return {};
+    return QDateTime(date, time.addMSecs(qMin(msec, 999)));
+}
+
+QVector<TProviderColumn> TSqlDialect::describeColumns(const QSqlQuery &query,
+                                                      const QVector<QVector<QVariant>> &)
+{
+    QVector<TProviderColumn> columns;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        TProviderColumn c;
+        c.name = field.name();
+        switch (field.metaType().id()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short:
+        case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+        case QMetaType::SChar:
+            c.type = QMetaType::Int;
+            break;
+        case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long:
+        case QMetaType::ULong:
+            c.type = QMetaType::LongLong;
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            c.type = QMetaType::Double;
+            break;
+        case QMetaType::QDate: case QMetaType::QDateTime:
+            c.type = QMetaType::QDateTime;
+            break;
+        case QMetaType::Bool:
+            c.type = QMetaType::Bool;
+            break;
+        case QMetaType::QByteArray:
+            c.type = QMetaType::QByteArray;
+            break;
+        default:
+            c.type = QMetaType::QString;
+            c.size = qMax(0, field.length());
+            break;
+        }
+        columns.append(c);
+    }
+    return columns;
+}
+
+void TSqlDialect::adapt(TSqlTokens &) const {}
+
+qsizetype TSqlDialect::nextSolid(const TSqlTokens &tokens, qsizetype from)
+{
+    for (qsizetype i = from + 1; i < tokens.size(); ++i) {
+        if (!tokens.at(i).isBlank())
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TSqlDialect::prevSolid(const TSqlTokens &tokens, qsizetype from)
+{
+    for (qsizetype i = from - 1; i >= 0; --i) {
+        if (!tokens.at(i).isBlank())
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TSqlDialect::matchingClose(const TSqlTokens &tokens, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < tokens.size(); ++i) {
+        if (tokens.at(i).isSymbol(u"("))
+            ++depth;
+        else if (tokens.at(i).isSymbol(u")") && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TSqlDialect::matchingOpen(const TSqlTokens &tokens, qsizetype close)
+{
+    int depth = 0;
+    for (qsizetype i = close; i >= 0; --i) {
+        if (tokens.at(i).isSymbol(u")"))
+            ++depth;
+        else if (tokens.at(i).isSymbol(u"(") && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool TSqlDialect::isCall(const TSqlTokens &tokens, qsizetype word)
+{
+    const qsizetype n = nextSolid(tokens, word);
+    return tokens.at(word).kind == TSqlToken::Word && n >= 0 && tokens.at(n).isSymbol(u"(");
+}
+
+void TSqlDialect::splice(TSqlTokens &tokens, qsizetype from, qsizetype to, const QString &text)
+{
+    tokens.remove(from, to - from + 1);
+    const TSqlTokens replacement = tokenizeSql(text);
+    for (qsizetype i = 0; i < replacement.size(); ++i)
+        tokens.insert(from + i, replacement.at(i));
+}
+
+void TSqlDialect::renameFunction(TSqlTokens &tokens, QStringView from, const QString &to)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens.at(i).isWord(from) && isCall(tokens, i))
+            tokens[i].text = to;
+    }
+}
+
+void TSqlDialect::replaceNiladic(TSqlTokens &tokens, QStringView from, const QString &to)
+{
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        if (!tokens.at(i).isWord(from) || !isCall(tokens, i))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        const qsizetype close = nextSolid(tokens, open);
+        if (close >= 0 && tokens.at(close).isSymbol(u")"))
+            splice(tokens, i, close, to);
+    }
+}
+
+void TSqlDialect::convertToCast(TSqlTokens &tokens)
+{
+    // From the end, so an inner CONVERT is rewritten before the one around it.
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        if (!tokens.at(i).isWord(u"CONVERT") || !isCall(tokens, i))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        const qsizetype close = matchingClose(tokens, open);
+        if (close < 0)
+            continue;
+        QVector<qsizetype> commas;
+        int depth = 0;
+        for (qsizetype k = open + 1; k < close; ++k) {
+            const TSqlToken &t = tokens.at(k);
+            if (t.isSymbol(u"("))
+                ++depth;
+            else if (t.isSymbol(u")"))
+                --depth;
+            else if (depth == 0 && t.isSymbol(u","))
+                commas.append(k);
+        }
+        if (commas.isEmpty())
+            continue;
+        TSqlTokens typeTokens = tokens.mid(open + 1, commas.at(0) - open - 1);
+        const qsizetype exprEnd = commas.size() > 1 ? commas.at(1) : close;
+        TSqlTokens exprTokens = tokens.mid(commas.at(0) + 1, exprEnd - commas.at(0) - 1);
+        const QString text = QStringLiteral("CAST(%1 AS %2)")
+                                 .arg(joinSql(exprTokens).trimmed(),
+                                      joinSql(typeTokens).trimmed());
+        splice(tokens, i, close, text);
+    }
+}
+
+QString TSqlDialect::castTypeOf(const TSqlTokens &tokens, qsizetype castWord)
+{
+    const qsizetype open = nextSolid(tokens, castWord);
+    const qsizetype close = matchingClose(tokens, open);
+    if (close < 0)
+        return {};
+    int depth = 0;
+    qsizetype as = -1;
+    for (qsizetype k = open + 1; k < close; ++k) {
+        const TSqlToken &t = tokens.at(k);
+        if (t.isSymbol(u"("))
+            ++depth;
+        else if (t.isSymbol(u")"))
+            --depth;
+        else if (depth == 0 && t.isWord(u"AS"))
+            as = k;
+    }
+    if (as < 0)
+        return {};
+    return joinSql(tokens.mid(as + 1, close - as - 1)).simplified().toUpper();
+}
+
+void TSqlDialect::mapCastTypes(TSqlTokens &tokens) const
+{
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        if (!tokens.at(i).isWord(u"CAST") || !isCall(tokens, i))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        const qsizetype close = matchingClose(tokens, open);
+        if (close < 0)
+            continue;
+        int depth = 0;
+        qsizetype as = -1;
+        for (qsizetype k = open + 1; k < close; ++k) {
+            const TSqlToken &t = tokens.at(k);
+            if (t.isSymbol(u"("))
+                ++depth;
+            else if (t.isSymbol(u")"))
+                --depth;
+            else if (depth == 0 && t.isWord(u"AS"))
+                as = k;
+        }
+        if (as < 0 || as + 1 >= close)
+            continue;
+        QString type = joinSql(tokens.mid(as + 1, close - as - 1)).simplified().toUpper();
+        type.replace(QStringLiteral(" ("), QStringLiteral("("));
+        type.remove(QChar(u' '));
+        type.replace(QStringLiteral("DOUBLEPRECISION"), QStringLiteral("DOUBLE PRECISION"));
+        const QString mapped = mapType(type);
+        if (mapped != type)
+            splice(tokens, as + 1, close - 1, u' ' + mapped);
+    }
+}
+
+namespace {
+
+bool isTextFunction(const TSqlToken &t)
+{
+    static const char *names[] = {"CHAR", "NCHAR", "CHR", "UPPER", "LOWER", "RTRIM", "LTRIM",
+                                  "TRIM", "SUBSTRING", "SUBSTR", "REPLACE", "LEFT", "RIGHT",
+                                  "CONCAT"};
+    for (const char *n : names) {
+        if (t.isWord(QString::fromLatin1(n)))
+            return true;
+    }
+    return false;
+}
+
+bool isTextType(const QString &type)
+{
+    return type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT"))
+           || type.contains(QLatin1String("CLOB"));
+}
+
+} // namespace
+
+void TSqlDialect::textConcatenation(TSqlTokens &tokens)
+{
+    auto textOperandBefore = [&](qsizetype plus) {
+        const qsizetype k = prevSolid(tokens, plus);
+        if (k < 0)
+            return false;
+        if (tokens.at(k).kind == TSqlToken::String)
+            return true;
+        if (!tokens.at(k).isSymbol(u")"))
+            return false;
+        const qsizetype open = matchingOpen(tokens, k);
+        const qsizetype w = open < 0 ? -1 : prevSolid(tokens, open);
+        if (w < 0)
+            return false;
+        if (isTextFunction(tokens.at(w)))
+            return true;
+        return (tokens.at(w).isWord(u"CAST")) && isTextType(castTypeOf(tokens, w));
+    };
+    auto textOperandAfter = [&](qsizetype plus) {
+        const qsizetype k = nextSolid(tokens, plus);
+        if (k < 0)
+            return false;
+        if (tokens.at(k).kind == TSqlToken::String)
+            return true;
+        if (!isCall(tokens, k))
+            return false;
+        if (isTextFunction(tokens.at(k)))
+            return true;
+        return tokens.at(k).isWord(u"CAST") && isTextType(castTypeOf(tokens, k));
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens.at(i).isSymbol(u"+") && (textOperandBefore(i) || textOperandAfter(i)))
+            tokens[i].text = QStringLiteral("||");
+    }
+}

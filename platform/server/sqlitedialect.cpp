@@ -1,0 +1,209 @@
+#include "sqlitedialect.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3_stmt *statementOf(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    if (!result)
+        return nullptr;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+QMetaType::Type typeOfDeclaration(const QString &declared)
+{
+    // SQLite's own affinity rules, with dates recognised first.
+    const QString d = declared.toUpper();
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return QMetaType::QDateTime;
+    if (d.contains(QLatin1String("INT")))
+        return QMetaType::Int;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB"))
+        || d.contains(QLatin1String("TEXT")))
+        return QMetaType::QString;
+    if (d.contains(QLatin1String("BLOB")))
+        return QMetaType::QByteArray;
+    if (d.contains(QLatin1String("BOOL")))
+        return QMetaType::Bool;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA"))
+        || d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("NUM"))
+        || d.contains(QLatin1String("DEC")) || d.contains(QLatin1String("MONEY")))
+        return QMetaType::Double;
+    return QMetaType::QString;
+}
+
+} // namespace
+
+QVariant TSqliteDialect::parameterValue(const QVariant &value,
+                                        QMetaType::Type declaredType) const
+{
+    if (value.isValid() && !value.isNull() && value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    return TSqlDialect::parameterValue(value, declaredType);
+}
+
+QString TSqliteDialect::currentTimestampSql() const
+{
+    return QStringLiteral("SELECT datetime('now', 'localtime')");
+}
+
+void TSqliteDialect::reset()
+{
+    m_dateColumns.clear();
+    m_dateColumnsKnown = false;
+}
+
+void TSqliteDialect::adapt(TSqlTokens &tokens) const
+{
+    // "UNION ALL ( SELECT ... )": SQLite takes no parentheses around a compound operand.
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const TSqlToken &t = tokens.at(i);
+        if (!t.isWord(u"UNION") && !t.isWord(u"INTERSECT") && !t.isWord(u"EXCEPT"))
+            continue;
+        qsizetype j = nextSolid(tokens, i);
+        if (j >= 0 && (tokens.at(j).isWord(u"ALL") || tokens.at(j).isWord(u"DISTINCT")))
+            j = nextSolid(tokens, j);
+        if (j < 0 || !tokens.at(j).isSymbol(u"("))
+            continue;
+        const qsizetype first = nextSolid(tokens, j);
+        const qsizetype close = matchingClose(tokens, j);
+        if (first < 0 || close < 0 || !tokens.at(first).isWord(u"SELECT"))
+            continue;
+        tokens[j] = TSqlToken{TSqlToken::Space, QStringLiteral(" ")};
+        tokens[close] = TSqlToken{TSqlToken::Space, QStringLiteral(" ")};
+    }
+    convertToCast(tokens);
+    textConcatenation(tokens);
+    mapCastTypes(tokens);
+    renameFunction(tokens, u"CHR", QStringLiteral("char"));
+    renameFunction(tokens, u"ISNULL", QStringLiteral("COALESCE"));
+    renameFunction(tokens, u"NVL", QStringLiteral("COALESCE"));
+    renameFunction(tokens, u"LEN", QStringLiteral("LENGTH"));
+    replaceNiladic(tokens, u"GETDATE", QStringLiteral("datetime('now', 'localtime')"));
+}
+
+QString TSqliteDialect::mapType(const QString &type) const
+{
+    // A cast to a date type would take SQLite's numeric affinity and ruin the date text.
+    switch (typeOfDeclaration(type)) {
+    case QMetaType::QDateTime:
+    case QMetaType::QString:
+        return QStringLiteral("TEXT");
+    case QMetaType::Double:
+        return QStringLiteral("REAL");
+    case QMetaType::Int:
+        return QStringLiteral("INTEGER");
+    default:
+        return type;
+    }
+}
+
+const QSet<QString> &TSqliteDialect::dateColumns(sqlite3_stmt *statement)
+{
+    if (m_dateColumnsKnown || !statement)
+        return m_dateColumns;
+    m_dateColumnsKnown = true;
+    sqlite3 *db = sqlite3_db_handle(statement);
+    // Read straight from the connection: a QSqlQuery here would disturb the caller's one.
+    static const char sql[] =
+        "SELECT upper(c.name), upper(c.type) FROM sqlite_master m, pragma_table_info(m.name) c "
+        "WHERE m.type IN ('table', 'view')";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+            if (type && typeOfDeclaration(QString::fromUtf8(type)) == QMetaType::QDateTime) {
+                const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+                m_dateColumns.insert(QString::fromUtf8(name));
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return m_dateColumns;
+}
+
+QVector<TProviderColumn> TSqliteDialect::describeColumns(const QSqlQuery &query,
+                                                         const QVector<QVector<QVariant>> &rows)
+{
+    QVector<TProviderColumn> columns = TSqlDialect::describeColumns(query, rows);
+    sqlite3_stmt *stmt = statementOf(query);
+    static const QRegularExpression sizeForm(QStringLiteral(R"(\(\s*(\d+))"));
+    for (int i = 0; i < columns.size(); ++i) {
+        TProviderColumn &c = columns[i];
+        c.size = 0;
+        const char *declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+        if (declared && *declared) {
+            const QString d = QString::fromUtf8(declared);
+            c.type = typeOfDeclaration(d);
+            if (c.type == QMetaType::QString) {
+                const QRegularExpressionMatch m = sizeForm.match(d);
+                if (m.hasMatch())
+                    c.size = m.captured(1).toInt();
+            }
+            if (c.type == QMetaType::Int) {
+                for (const auto &row : rows) {
+                    const QVariant &v = row.at(i);
+                    if (!v.isNull() && (v.toLongLong() > INT_MAX || v.toLongLong() < INT_MIN)) {
+                        c.type = QMetaType::LongLong;
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
+        // A computed column: its values decide (MAX(date) answers a date text).
+        bool anyValue = false, allInt = true, allNumber = true, allDates = true, anyBlob = false;
+        bool wide = false;
+        for (const auto &row : rows) {
+            const QVariant &v = row.at(i);
+            if (v.isNull())
+                continue;
+            anyValue = true;
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int: {
+                const qlonglong n = v.toLongLong();
+                wide = wide || n > INT_MAX || n < INT_MIN;
+                allDates = false;
+                break;
+            }
+            case QMetaType::Double:
+                allInt = false;
+                allDates = false;
+                break;
+            case QMetaType::QByteArray:
+                anyBlob = true;
+                allInt = allNumber = allDates = false;
+                break;
+            default:
+                allInt = allNumber = false;
+                allDates = allDates && looksLikeDateText(v.toString());
+                break;
+            }
+        }
+        if (!anyValue) {
+            c.type = dateColumns(stmt).contains(c.name.toUpper()) ? QMetaType::QDateTime
+                                                                  : QMetaType::QString;
+        } else if (anyBlob) {
+            c.type = QMetaType::QByteArray;
+        } else if (allInt) {
+            c.type = wide ? QMetaType::LongLong : QMetaType::Int;
+        } else if (allNumber) {
+            c.type = QMetaType::Double;
+        } else if (allDates) {
+            c.type = QMetaType::QDateTime;
+        } else {
+            c.type = QMetaType::QString;
+        }
+    }
+    return columns;
+}
