@@ -4,9 +4,27 @@
 #include "variant.h"
 
 #include <QObject>
+#include <QStringList>
+#include <array>
+#include <cstdint>
 
 class SClientDataSet;
 class SQuery;
+class TClientDataSet;
+class TCustomRemoteServer;
+
+// Rounding modes of RedondearValor.
+enum TTipoRedondeo : uint8_t { trNormal, trPorArriba, trPorAbajo };
+
+// A range as (lower, upper); both null when two ranges do not meet.
+using TArrayVar = std::array<Variant, 2>;
+using TArrayPalabras = QStringList;
+
+// The library's numbers travel in extended (80-bit) precision.
+using Extended = long double;
+
+// Stopwatch start times, slot p at index p - 1; shared by every user of the library.
+extern std::array<TDateTime, 5> gArCronometros;
 
 // The suite's general library data module: the services every module of the suite shares.
 // One instance, DtmGnLibre, lives while the module is loaded.
@@ -26,6 +44,113 @@ public:
     void ReConsultar(SQuery &pQryDatos, const TVariantArray &pArValores, bool pBoForzar);
 
     // ---- further services are declared below by topic ----------------------------------
+
+    // --- commercial calendar and dates ------------------------------------------------------
+    // Days from start to end, both counted. Calendar "A": real days; "C": 30/360 commercial;
+    // any other first letter (or none): 0. Signed 16-bit, wrapping as 16-bit arithmetic does.
+    int16_t DiasEntre(TDateTime pDTFechaIni, TDateTime pDTFechaFin,
+                      const QString &pStTipoDeCalentario);
+    // The consolidation variant: start days by the start-day rule, signed real-day count.
+    int16_t DiasEntreConsol(TDateTime pDTFechaIni, TDateTime pDTFechaFin,
+                            const QString &pStTipoDeCalentario);
+    // End-day rule: the last day of February and the 31st become 30.
+    void ValidarLimFecCalCom(uint16_t &pWoYear, uint16_t &pWoMonth, uint16_t &pWoDay);
+    // Start-day rule: the 31st becomes 30.
+    void ValidarLimFecCalComInic(uint16_t &pWoYear, uint16_t &pWoMonth, uint16_t &pWoDay);
+    // Divisible by four, centuries included.
+    bool EsBisiesto(uint16_t Year);
+    // Carries months outside 1..12 into the year and clips the day to the month; raises
+    // EConvertError for a date that still does not exist.
+    TDateTime EncodeDateC(int16_t pSmAno, int16_t pSmMes, int16_t pSmDia);
+    // Adds years ("A"/"Y"), months ("M"), days ("D") or weeks ("S"), any letter case.
+    TDateTime SumaAFecha(int16_t pSmCantidad, QChar pChUnidad, TDateTime pTDFecha,
+                         bool pBoAjusteUnDia);
+    // As SumaAFecha; days in calendar "C" skip the 31sts they pass.
+    TDateTime SumaAFechaComerc(int16_t pSmCantidad, QChar pChUnidad, TDateTime pTDFecha,
+                               bool pBoAjusteUnDia, QChar pChTipoCalen);
+    uint16_t Year(TDateTime pTDFecha);
+    uint16_t Month(TDateTime pTDFecha);
+    uint16_t Day(TDateTime pTDFecha);
+    TDateTime EneroPrimero(TDateTime pDTFecha);
+    TDateTime DiciembreUltimo(TDateTime pDTFecha);
+    TDateTime PrimerDiaDelMes(TDateTime pDTFecha);
+    TDateTime UltimoDiaDelMes(TDateTime pDTFecha);
+    // True when the value converts to a date-time (texts in the short date format).
+    bool EsFecha(const Variant &pVrFecha);
+    // Formats with the pattern's letters taken in lower case.
+    QString FormatearFecha(TDateTime pTDFecha, const QString &pStFormato);
+    // "ENERO" .. "DICIEMBRE" for type "C", else "ENE" .. "DIC"; empty outside 1..12.
+    QString NombreMes(int16_t pSmMes, QChar pChTipo);
+
+    // --- stopwatch and elapsed time ---------------------------------------------------------
+    // "<d>D:<h>H:<m>M:<s>S." from start to end.
+    QString TimeEllapsed(TDateTime pDtHorInic, TDateTime pDtHorFina);
+    // Action "I" starts stopwatch 1..5 and answers the time; "R" answers the days since.
+    TDateTime Cronometro(uint8_t pByCronometro, QChar pChAccion);
+    void IniciarCronometro(uint8_t pByCronometro);
+    TDateTime GetTiempoCronometro(uint8_t pByCronometro);
+    // Adds hours ("H"), minutes ("M"), seconds ("S") or milliseconds ("L") to a time of day.
+    TDateTime SumaATiempo(int16_t pSmCantidad, QChar pChUnidad, TDateTime pTDTiempo);
+
+    // --- rounding and number formatting -----------------------------------------------------
+    // To a multiple of 10^pSmPotenciaDiez (the power in single precision), halves up.
+    Extended RedondearFloat(Extended pExNumero, int16_t pSmPotenciaDiez);
+    // To a multiple of pNumeroDeRedondeo in the given mode.
+    Extended RedondearValor(Extended pNumeroARedondear, int32_t pNumeroDeRedondeo,
+                            TTipoRedondeo pTipoRedondeo);
+    // To two decimals after pre-rounding the third.
+    Extended RedondearVenez(Extended pExNumero);
+    // The number as the pattern rounds it (formatted, then read back).
+    Extended FormatearFloat(const QString &pStFormato, Extended pExNumero);
+    // The value formatted when it is a number, else the default formatted.
+    QString FormatFloatDef(const QString &Format, const Variant &Value, Extended Default);
+    // The general number text with a decimal point.
+    QString FStFormatearFlotante(Extended PExValFlot);
+    // Whole digits, separator, exactly pSmDecimales decimal digits.
+    QString FormatearNumero(Extended pExNumero, const QString &pStSeparador,
+                            int16_t pSmDecimales);
+    // Cuts ("D" keeps the left, "I" the right) or fills ("D" on the left, "I" on the right)
+    // a text to exactly pSmLongitud characters.
+    QString CorregirLongitud(int16_t pSmLongitud, const QString &pStCadena,
+                             QChar pChTruncamiento, QChar pChRelleno, QChar pChJustificacion);
+    // True when the value converts to a number (unassigned counts as 0).
+    bool EsNumero(const Variant &pVrNumero);
+    // The overlap of two ranges, or two nulls.
+    TArrayVar IntersecRangNum(const Variant &pVrRango1Izq, const Variant &pVrRango1Der,
+                              const Variant &pVrRango2Izq, const Variant &pVrRango2Der);
+    // The blank-separated words of a phrase.
+    TArrayPalabras SepararPalabras(const QString &pStFrase);
+
+    // --- run error list ---------------------------------------------------------------------
+    // Starts a new, empty list; clears the error flag and the batched mode.
+    void InicLog();
+    // Appends "<b>code</b>  message" and sets the error flag.
+    void GrabarLogCli(const Variant &pVaCodigo, const QString &pStMenErro);
+    // Appends the message alone and sets the error flag.
+    void GrabarLogQ2Cli(const QString &pStMenErro);
+    // Deletes the server-side log rows of the company, session, user and program.
+    void LimpiarLogErrores(TCustomRemoteServer *pDcomCnction, int16_t pSmCodEmpr,
+                           int32_t pInSessionID, const QString &pStCodUsua,
+                           const QString &pStCodProg);
+    // Appends the texts of an error list handed over as an XML data packet.
+    void CopiarErrores(const QString &pStErrores);
+
+    TClientDataSet *CdsRptErrores = nullptr;    // TXT_ERRO, one line per error
+    TClientDataSet *CdsRptErrorAux = nullptr;   // TEX_EROR, a packet being taken over
+    bool gBoIndErro = false;                    // an error was recorded since InicLog
+    bool gBoCacheLogErrores = false;            // batched server-side log
+
+    // --- process registry -------------------------------------------------------------------
+    // Deletes the process's registry rows on the server.
+    void LimpiarRegistroProc(TCustomRemoteServer *pDcomCnction, int16_t pSmCodEmpr,
+                             int32_t pInSessionID, const QString &pStCodUsua,
+                             const QString &pStCodProg);
+
+private:
+    // Removes the database drivers' prefixes from a message.
+    QString LimpiarMensajeError(const QString &pStMensaje);
+    QString codigoTexto(const Variant &pVaCodigo);
+    void agregarError(const QString &pStLinea);
 };
 
 extern TDtmGnLibre *DtmGnLibre;
