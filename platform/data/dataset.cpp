@@ -5,6 +5,7 @@
 #include "filterexpression.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -15,7 +16,13 @@ QString keyPart(const Variant &v)
         return QStringLiteral("\x01");
     if (v.isText())
         return QStringLiteral("T") + v.toString();
-    return QStringLiteral("N") + QString::number(v.toDouble(), 'g', 17);
+    double d = v.toDouble();
+    if (d == 0)
+        d = 0; // -0 and 0 meet
+    // The value's bits, not its decimal text: building the index must stay cheap.
+    char16_t raw[5] = {u'N'};
+    std::memcpy(raw + 1, &d, sizeof d);
+    return QString(reinterpret_cast<const QChar *>(raw), 5);
 }
 
 int compareForOrder(const Variant &a, const Variant &b)
@@ -303,10 +310,16 @@ QVector<int> TDataSet::keyIndexCandidates(bool &used) const
         signature += QString::number(t.fieldIndex) + QLatin1Char(',');
     if (signature != m_keyIndexFields) {
         m_keyIndex.clear();
+        QVector<int> keySlots;
+        for (const auto &t : usable)
+            keySlots.push_back(m_fields[size_t(t.fieldIndex)]->slot());
+        const Variant null = Variant::Null();
+        m_keyIndex.reserve(int(m_records.size()));
         for (int r = 0; r < int(m_records.size()); ++r) {
+            const QVector<Variant> &record = m_records[size_t(r)];
             QString key;
-            for (const auto &t : usable)
-                key += keyPart(m_records[size_t(r)].value(m_fields[size_t(t.fieldIndex)]->slot())) + QChar(0x1F);
+            for (int slot : std::as_const(keySlots))
+                key += keyPart(slot < record.size() ? record[slot] : null) + QChar(0x1F);
             m_keyIndex[key].push_back(r);
         }
         m_keyIndexFields = signature;
