@@ -9,6 +9,6 @@ class TOdbcDialect : public TSqlDialect
 public:
     QString name() const override { return QStringLiteral("ODBC"); }
     QVariant parameterValue(const QVariant &value,
-                            QMetaType::Type declaredType) const override;
+                            QMetaType::Type declaredType = QMetaType::UnknownType) const override;
     QString currentTimestampSql() const override;
 };

@@ -14,7 +14,7 @@ class TSqliteDialect : public TSqlDialect
 public:
     QString name() const override { return QStringLiteral("SQLITE"); }
     QVariant parameterValue(const QVariant &value,
-                            QMetaType::Type declaredType) const override;
+                            QMetaType::Type declaredType = QMetaType::UnknownType) const override;
     QString currentTimestampSql() const override;
     // Types come from the declared column types; computed columns are typed by their values,
     // date texts included.

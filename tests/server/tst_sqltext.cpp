@@ -1,0 +1,147 @@
+// Statement preparation: parameter markers, dialect sections and the rewrites each backend
+// needs. Whether the rewritten text really runs is checked against the databases in
+// tst_appserver.
+#include "exceptions.h"
+#include "pgsqldialect.h"
+#include "sqlitedialect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MarkerCase
+{
+    const char *sql;
+    const char *expected;
+    QStringList markers;
+};
+
+TEST(SqlText, ParametersBecomePositionalMarkers)
+{
+    const MarkerCase cases[] = {
+        {"WHERE A = :P_A AND B = :p_a", "WHERE A = ? AND B = ?", {"P_A", "P_A"}},
+        {"WHERE X = ':P_NO' AND Y = :P_SI", "WHERE X = ':P_NO' AND Y = ?", {"P_SI"}},
+        {"SELECT \"a:b\" FROM T WHERE C = :Pc", "SELECT \"a:b\" FROM T WHERE C = ?", {"PC"}},
+        {"SELECT a::int FROM T", "SELECT a::int FROM T", {}},
+        {"SELECT 1 -- :P_COMENTARIO\nWHERE :P_X = 1", "SELECT 1 -- :P_COMENTARIO\nWHERE ? = 1",
+         {"P_X"}},
+        {"/* :A */ SELECT :B", "/* :A */ SELECT ?", {"B"}},
+        {"SELECT 'it''s :A' || :B", "SELECT 'it''s :A' || ?", {"B"}},
+        {"SELECT '10:30'", "SELECT '10:30'", {}},
+        {"UPPER(RTRIM(:PST_COD_USUA))", "UPPER(RTRIM(?))", {"PST_COD_USUA"}},
+        {"X=:FECFINA AND Y=:fecfina", "X=? AND Y=?", {"FECFINA", "FECFINA"}},
+    };
+    TSqliteDialect sqlite;
+    for (const MarkerCase &c : cases) {
+        const TPreparedSql p = sqlite.prepare(QString::fromUtf8(c.sql), QStringLiteral("MSSQL"));
+        EXPECT_EQ(p.text.toStdString(), c.expected) << c.sql;
+        EXPECT_EQ(p.markers, c.markers) << c.sql;
+    }
+}
+
+TEST(SqlText, DistinctNamesKeepTheirFirstPlace)
+{
+    TPgSqlDialect pg;
+    const TPreparedSql p = pg.prepare(QStringLiteral(":B :A :b :C :a"), QStringLiteral("MSSQL"));
+    EXPECT_EQ(p.distinctNames(), (QStringList{"B", "A", "C"}));
+}
+
+TEST(SqlText, RefusesEmptyAndSeveralStatements)
+{
+    TSqliteDialect sqlite;
+    for (const char *bad : {"", "   \n ", "-- nada", "DELETE FROM A; DELETE FROM B",
+                            "SELECT 1; -- x\n SELECT 2"}) {
+        try {
+            sqlite.prepare(QString::fromUtf8(bad), QStringLiteral("MSSQL"));
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const EServerError &e) {
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+    }
+    // A closing semicolon is no second statement.
+    EXPECT_NO_THROW(sqlite.prepare(QStringLiteral("SELECT 1;  "), QStringLiteral("MSSQL")));
+}
+
+TEST(SqlText, ResolvesDialectSections)
+{
+    const QString sql = QStringLiteral("SELECT {IF MSSQL} CAST(A AS INT) AS A, {FI}"
+                                       "{if ORA} B, {fi} C FROM T");
+    EXPECT_EQ(TSqlDialect::resolveSections(sql, "MSSQL").simplified(),
+              QStringLiteral("SELECT CAST(A AS INT) AS A, C FROM T"));
+    EXPECT_EQ(TSqlDialect::resolveSections(sql, "ora").simplified(),
+              QStringLiteral("SELECT B, C FROM T"));
+    EXPECT_EQ(TSqlDialect::resolveSections(sql, "SQLITE").simplified(),
+              QStringLiteral("SELECT C FROM T"));
+}
+
+struct RewriteCase
+{
+    const char *sql;
+    const char *sqlite; // expected, blanks simplified
+    const char *pg;
+};
+
+TEST(SqlText, BackendRewrites)
+{
+    const RewriteCase cases[] = {
+        {"SELECT MAX(F) AS F FROM A UNION ALL( SELECT MAX(F) AS F FROM B )",
+         "SELECT MAX(F) AS F FROM A UNION ALL SELECT MAX(F) AS F FROM B",
+         "SELECT MAX(F) AS F FROM A UNION ALL( SELECT MAX(F) AS F FROM B )"},
+        {"SELECT convert(Float, SUM(A.CAN_ACUM) ) AS CAN_ACUM FROM T",
+         "SELECT CAST(SUM(A.CAN_ACUM) AS REAL) AS CAN_ACUM FROM T",
+         "SELECT CAST(SUM(A.CAN_ACUM) AS DOUBLE PRECISION) AS CAN_ACUM FROM T"},
+        {"SET T = T || CHR(13)||CHR(10) || :P", "SET T = T || char(13)||char(10) || ?",
+         "SET T = T || CHR(13)||CHR(10) || ?"},
+        {"SET T = CAST(T AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) + :P",
+         "SET T = CAST(T AS TEXT) || CHAR(13) || CHAR(10) || ?",
+         "SET T = CAST(T AS TEXT) || CHR(13) || CHR(10) || ?"},
+        {"SELECT ISNULL(A, 0) + 1, 'x' + B FROM T", "SELECT COALESCE(A, 0) + 1, 'x' || B FROM T",
+         "SELECT COALESCE(A, 0) + 1, 'x' || B FROM T"},
+        {"SELECT CAST(COD_EMPL AS DECIMAL(13,0)) AS COD_EMPL, CAST(NRO_CONT AS CHAR(12)) AS N",
+         "SELECT CAST(COD_EMPL AS REAL) AS COD_EMPL, CAST(NRO_CONT AS TEXT) AS N",
+         "SELECT CAST(COD_EMPL AS DECIMAL(13,0)) AS COD_EMPL, CAST(NRO_CONT AS VARCHAR(12)) AS N"},
+        {"SELECT CAST(X AS NUMBER(13,0)), CAST(Y AS VARCHAR2(13))",
+         "SELECT CAST(X AS REAL), CAST(Y AS TEXT)",
+         "SELECT CAST(X AS NUMERIC(13,0)), CAST(Y AS VARCHAR(13))"},
+        {"CREATE TABLE T (A CHAR(5), B INTEGER)", "CREATE TABLE T (A CHAR(5), B INTEGER)",
+         "CREATE TABLE T (A CHAR(5), B INTEGER)"},
+        {"SELECT A + B FROM T WHERE C = 'a+b'", "SELECT A + B FROM T WHERE C = 'a+b'",
+         "SELECT A + B FROM T WHERE C = 'a+b'"},
+    };
+    TSqliteDialect sqlite;
+    TPgSqlDialect pg;
+    for (const RewriteCase &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(sqlite.prepare(sql, "MSSQL").text.simplified().toStdString(), c.sqlite) << c.sql;
+        EXPECT_EQ(pg.prepare(sql, "MSSQL").text.simplified().toStdString(), c.pg) << c.sql;
+    }
+}
+
+TEST(SqlText, DateParametersBindAsStoredText)
+{
+    TSqliteDialect sqlite;
+    const QDateTime dt(QDate(2026, 12, 26), QTime(0, 0));
+    EXPECT_EQ(sqlite.parameterValue(dt).toString(), QStringLiteral("2026-12-26 00:00:00"));
+    EXPECT_EQ(sqlite.parameterValue(QDate(2026, 2, 28)).toString(),
+              QStringLiteral("2026-02-28 00:00:00"));
+    // A platform date-time number declared as a date.
+    EXPECT_EQ(sqlite.parameterValue(46017.5, QMetaType::QDateTime).toString(),
+              QStringLiteral("2025-12-26 12:00:00"));
+    EXPECT_EQ(sqlite.parameterValue(46017.5, QMetaType::Double).toDouble(), 46017.5);
+    EXPECT_TRUE(sqlite.parameterValue(QVariant()).isNull());
+    EXPECT_TRUE(sqlite.parameterValue(QVariant(QMetaType(QMetaType::QDateTime))).isNull());
+    EXPECT_EQ(sqlite.parameterValue(true).toInt(), 1);
+}
+
+TEST(SqlText, ReadsStoredDateTexts)
+{
+    EXPECT_EQ(TSqlDialect::parseDateText("2026-12-26 08:30:15"),
+              QDateTime(QDate(2026, 12, 26), QTime(8, 30, 15)));
+    EXPECT_EQ(TSqlDialect::parseDateText("2026-12-26"), QDateTime(QDate(2026, 12, 26), QTime()));
+    EXPECT_EQ(TSqlDialect::parseDateText("2026-12-26T08:30:15.250"),
+              QDateTime(QDate(2026, 12, 26), QTime(8, 30, 15, 250)));
+    for (const char *notDate : {"2026-13-01", "26/12/2026", "C001", "2026-12-26 25:00:00", ""})
+        EXPECT_FALSE(TSqlDialect::looksLikeDateText(QString::fromUtf8(notDate))) << notDate;
+}
+
+} // namespace
