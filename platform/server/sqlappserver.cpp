@@ -194,6 +194,8 @@ bool TSqlAppServer::connectionLost()
 {
     if (m_dialect->name() == QLatin1String("SQLITE"))
         return false;
+    if (!m_db.isOpen())
+        return true;
     QSqlQuery probe(m_db);
     return !probe.exec(QStringLiteral("SELECT 1"));
 }
@@ -326,8 +328,11 @@ int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
         }
         if (!ok) {
             const QString text = hideSecrets(failureText(query.lastError()));
-            query.clear();
+            // Roll back before the statement is freed: PostgreSQL refuses anything else
+            // inside a failed transaction.
+            query.finish();
             m_db.rollback();
+            query.clear();
             if (connectionLost()) {
                 close();
                 message = QStringLiteral("Se perdió la conexión con la base de datos: %1")

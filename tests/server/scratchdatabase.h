@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sqlappserver.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+// A database of its own for one test, on either backend: a new SQLite file in a scratch
+// folder, or a PostgreSQL schema of its own in the CI server's database (dropped at the end,
+// so tests running side by side do not meet).
+class ScratchDatabase
+{
+public:
+    enum Backend { Sqlite, Postgres };
+
+    explicit ScratchDatabase(Backend backend);
+    ~ScratchDatabase();
+
+    static bool backendAvailable(Backend backend);
+    static const char *backendName(Backend backend);
+
+    Backend backend() const { return m_backend; }
+    TSqlConnectionSettings settings() const { return m_settings; }
+    // An opened server on this database, statements in the given host dialect.
+    std::unique_ptr<TSqlAppServer> server(const QString &hostDialect = "MSSQL") const;
+
+    // A direct connection for setting up and checking, beside the server's own.
+    QSqlDatabase direct() const { return m_direct; }
+    void exec(const QString &sql) const;         // fails the test on error
+    QVariant scalar(const QString &sql) const;    // the first column of the first row
+
+private:
+    Backend m_backend;
+    TSqlConnectionSettings m_settings;
+    QString m_connectionName;
+    QString m_schema;
+    QSqlDatabase m_direct;
+};

@@ -1,0 +1,310 @@
+// The application server's providers and late-bound methods on SQLite and PostgreSQL.
+#include "exceptions.h"
+#include "scratchdatabase.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Backend = ScratchDatabase::Backend;
+
+QVector<TProviderParam> params(std::initializer_list<std::pair<const char *, QVariant>> list)
+{
+    QVector<TProviderParam> out;
+    for (const auto &p : list)
+        out.append(TProviderParam{QString::fromLatin1(p.first), p.second});
+    return out;
+}
+
+const TProviderColumn &column(const TProviderResult &r, const char *name)
+{
+    for (const TProviderColumn &c : r.columns) {
+        if (c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    static TProviderColumn none;
+    ADD_FAILURE() << "no column " << name;
+    return none;
+}
+
+QVariant value(const TProviderResult &r, int row, const char *name)
+{
+    for (int i = 0; i < r.columns.size(); ++i) {
+        if (r.columns.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return r.rows.at(row).at(i);
+    }
+    ADD_FAILURE() << "no column " << name;
+    return {};
+}
+
+class AppServer : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        if (!ScratchDatabase::backendAvailable(GetParam()))
+            GTEST_SKIP() << "PostgreSQL not started (scripts/with-postgres.sh)";
+        db = std::make_unique<ScratchDatabase>(GetParam());
+        db->exec("CREATE TABLE NM_TIPOS (COD_EMPR SMALLINT, RMT_CESA INTEGER, RMT_GRAN BIGINT,"
+                 " COD_EMPL DOUBLE PRECISION, NRO_CONT VARCHAR(12), FEC_CESA TIMESTAMP,"
+                 " TEX_PROG TEXT)");
+        db->exec("INSERT INTO NM_TIPOS VALUES (1, 7, 5000000000, 1234567890123, 'C001',"
+                 " '2026-12-26 00:00:00', 'texto')");
+        db->exec("INSERT INTO NM_TIPOS VALUES (1, 8, 1, 2, 'C''002', '2026-02-28 00:00:00',"
+                 " NULL)");
+        db->exec("INSERT INTO NM_TIPOS VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL)");
+        server = db->server();
+    }
+
+    std::unique_ptr<ScratchDatabase> db;
+    std::unique_ptr<TSqlAppServer> server;
+};
+
+TEST_P(AppServer, AnswersColumnsWithTheirTypes)
+{
+    const TProviderResult r = server->openProvider(
+        "DtsPTipos", "SELECT * FROM NM_TIPOS WHERE COD_EMPR = :P_COD_EMPR ORDER BY RMT_CESA",
+        params({{"P_COD_EMPR", 1}}));
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(column(r, "COD_EMPR").type, QMetaType::Int);
+    EXPECT_EQ(column(r, "RMT_CESA").type, QMetaType::Int);
+    EXPECT_EQ(column(r, "RMT_GRAN").type, QMetaType::LongLong);
+    EXPECT_EQ(column(r, "COD_EMPL").type, QMetaType::Double);
+    EXPECT_EQ(column(r, "NRO_CONT").type, QMetaType::QString);
+    EXPECT_EQ(column(r, "NRO_CONT").size, 12);
+    EXPECT_EQ(column(r, "FEC_CESA").type, QMetaType::QDateTime);
+    EXPECT_EQ(column(r, "TEX_PROG").type, QMetaType::QString);
+    EXPECT_EQ(value(r, 0, "RMT_GRAN").toLongLong(), 5000000000LL);
+    EXPECT_EQ(value(r, 0, "COD_EMPL").toDouble(), 1234567890123.0);
+    EXPECT_EQ(value(r, 0, "FEC_CESA").toDateTime(), QDateTime(QDate(2026, 12, 26), QTime(0, 0)));
+    EXPECT_EQ(value(r, 1, "NRO_CONT").toString(), QStringLiteral("C'002"));
+    // NULL comes back as a null value of the column's type.
+    const QVariant memo = value(r, 1, "TEX_PROG");
+    EXPECT_TRUE(memo.isNull());
+    EXPECT_EQ(memo.typeId(), QMetaType::QString);
+
+    const TProviderResult nulls = server->openProvider(
+        "DtsPTipos", "SELECT * FROM NM_TIPOS WHERE COD_EMPR = :P", params({{"P", 2}}));
+    ASSERT_EQ(nulls.rows.size(), 1);
+    for (int i = 1; i < nulls.columns.size(); ++i) {
+        EXPECT_TRUE(nulls.rows[0][i].isNull()) << nulls.columns[i].name.toStdString();
+        EXPECT_EQ(nulls.rows[0][i].typeId(), int(nulls.columns[i].type));
+    }
+}
+
+TEST_P(AppServer, DatesRoundTripAndComputedDatesAreDates)
+{
+    const QDateTime when(QDate(2027, 1, 31), QTime(0, 0));
+    QVariant data = QVariantList{"INSERT INTO NM_TIPOS (COD_EMPR, RMT_CESA, FEC_CESA) "
+                                 "VALUES (:E, :R, :F)", 3, 1, when};
+    QVariant aux, message;
+    ASSERT_EQ(server->EjecutarSQL(data, aux, message), 0) << message.toString().toStdString();
+
+    const TProviderResult r = server->openProvider(
+        "DtsPTipos", "SELECT FEC_CESA FROM NM_TIPOS WHERE FEC_CESA = :P_FEC_CESA",
+        params({{"P_FEC_CESA", when}}));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toDateTime(), when);
+
+    // The period's first and last day are inside a range of date parameters.
+    const TProviderResult range = server->openProvider(
+        "DtsPTipos", "SELECT COUNT(*) AS N FROM NM_TIPOS WHERE FEC_CESA >= :D AND FEC_CESA <= :H",
+        params({{"D", QDateTime(QDate(2026, 2, 28), QTime(0, 0))},
+                {"H", QDateTime(QDate(2026, 12, 26), QTime(0, 0))}}));
+    EXPECT_EQ(range.rows[0][0].toInt(), 2);
+
+    const TProviderResult max = server->openProvider(
+        "DtspTemporal", "SELECT MAX(FEC_CESA) AS FEC_CESA FROM NM_TIPOS WHERE COD_EMPR = :E",
+        params({{"E", 1}}));
+    EXPECT_EQ(max.columns[0].type, QMetaType::QDateTime);
+    EXPECT_EQ(max.rows[0][0].toDateTime(), QDateTime(QDate(2026, 12, 26), QTime(0, 0)));
+
+    const TProviderResult none = server->openProvider(
+        "DtspTemporal", "SELECT MAX(FEC_CESA) AS FEC_CESA FROM NM_TIPOS WHERE COD_EMPR = :E",
+        params({{"E", 99}}));
+    EXPECT_EQ(none.columns[0].type, QMetaType::QDateTime);
+    EXPECT_TRUE(none.rows[0][0].isNull());
+}
+
+TEST_P(AppServer, BindsEveryOccurrenceOfAParameterWhateverItsCase)
+{
+    const TProviderResult r = server->openProvider(
+        "DtspTemporal",
+        "SELECT ':P_E' AS LITERAL, RMT_CESA FROM NM_TIPOS WHERE COD_EMPR = :p_e "
+        " AND RMT_CESA >= :P_R UNION ALL( SELECT ':P_E', RMT_CESA FROM NM_TIPOS "
+        " WHERE COD_EMPR = :P_E AND RMT_CESA < :p_R )",
+        params({{"P_E", 1}, {"p_r", 8}}));
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral(":P_E"));
+    QList<int> rmts{r.rows[0][1].toInt(), r.rows[1][1].toInt()};
+    std::sort(rmts.begin(), rmts.end());
+    EXPECT_EQ(rmts, (QList<int>{7, 8}));
+}
+
+TEST_P(AppServer, ValuesStayValues)
+{
+    const QString hostile = QStringLiteral("C001' OR '1'='1");
+    const TProviderResult r = server->openProvider(
+        "DtsPTipos", "SELECT * FROM NM_TIPOS WHERE NRO_CONT = :P_NRO_CONT",
+        params({{"P_NRO_CONT", hostile}}));
+    EXPECT_TRUE(r.rows.isEmpty());
+    QVariant data = QVariantList{"DELETE FROM NM_TIPOS WHERE NRO_CONT = :N",
+                                 QStringLiteral("x'; DROP TABLE NM_TIPOS; --")};
+    QVariant aux, message;
+    EXPECT_EQ(server->EjecutarSQL(data, aux, message), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM NM_TIPOS").toInt(), 3);
+}
+
+TEST_P(AppServer, ProviderFailuresCarryTheDatabasesMessage)
+{
+    try {
+        server->openProvider("DtsPX", "SELECT * FROM NO_EXISTE", {});
+        FAIL() << "no error";
+    } catch (const EServerError &e) {
+        EXPECT_TRUE(e.Message().contains("no_existe", Qt::CaseInsensitive))
+            << e.Message().toStdString();
+    }
+    try {
+        server->openProvider("DtsPX", "SELECT * FROM NM_TIPOS WHERE COD_EMPR = :P_FALTA", {});
+        FAIL() << "no error";
+    } catch (const EServerError &e) {
+        EXPECT_TRUE(e.Message().contains("P_FALTA")) << e.Message().toStdString();
+    }
+    EXPECT_THROW(server->openProvider("DtsPX", "  ", {}), EServerError);
+    // The server is still usable afterwards.
+    EXPECT_EQ(server->openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {}).rows[0][0]
+                  .toInt(), 3);
+}
+
+TEST_P(AppServer, EjecutarSQLClearsTheRunsErrorLog)
+{
+    db->exec("CREATE TABLE GN_DLOGE (COD_EMPR SMALLINT, RMT_LOGP INTEGER, COD_USUA VARCHAR(8),"
+             " COD_PROG VARCHAR(8), TXT_ERRO TEXT)");
+    db->exec("INSERT INTO GN_DLOGE VALUES (1, 55, 'ABC     ', 'VFasquel', 'uno')");
+    db->exec("INSERT INTO GN_DLOGE VALUES (1, 55, 'abc', 'VFASQUEL', 'dos')");
+    db->exec("INSERT INTO GN_DLOGE VALUES (1, 56, 'ABC', 'VFASQUEL', 'otra sesión')");
+    db->exec("INSERT INTO GN_DLOGE VALUES (2, 55, 'ABC', 'VFASQUEL', 'otra empresa')");
+    QVariant data = QVariantList{
+        " DELETE FROM GN_DLOGE  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = "
+        ":PIN_RMT_LOGP)    AND (UPPER(RTRIM(COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA)))    AND "
+        "(UPPER(RTRIM(COD_PROG)) = UPPER(RTRIM(:PST_COD_PROG))) ",
+        QVariant::fromValue<qint16>(1), 55, "ABC", "VFASQUEL"};
+    QVariant aux, message;
+    ASSERT_EQ(server->EjecutarSQL(data, aux, message), 0) << message.toString().toStdString();
+    EXPECT_EQ(aux.toInt(), 2);
+    EXPECT_TRUE(message.toString().isEmpty());
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM GN_DLOGE").toInt(), 2);
+}
+
+TEST_P(AppServer, EjecutarSQLFailsWholeWithTheMessage)
+{
+    db->exec("CREATE TABLE T_UNICA (A INTEGER PRIMARY KEY)");
+    db->exec("INSERT INTO T_UNICA VALUES (2)");
+    struct Case { QVariantList data; const char *expect; };
+    const Case cases[] = {
+        // The second row collides: the first must not stay written.
+        {{"INSERT INTO T_UNICA (A) SELECT RMT_CESA - 6 FROM NM_TIPOS WHERE RMT_CESA IS NOT NULL"},
+         ""},
+        {{"DELETE FROM NO_EXISTE WHERE A = :A", 1}, "no_existe"},
+        {{"DELETE FROM T_UNICA WHERE A = :A AND A = :B", 1}, "2"},
+        {{"DELETE FROM T_UNICA; DELETE FROM NM_TIPOS"}, "una sola"},
+        {{}, "sentencia"},
+        {{""}, "sentencia"},
+    };
+    for (const Case &c : cases) {
+        QVariant data = c.data, aux, message;
+        EXPECT_EQ(server->EjecutarSQL(data, aux, message), 1) << c.data.value(0).toString()
+                                                                      .toStdString();
+        EXPECT_FALSE(message.toString().isEmpty());
+        EXPECT_TRUE(message.toString().contains(QLatin1String(c.expect), Qt::CaseInsensitive))
+            << message.toString().toStdString();
+    }
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM T_UNICA").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM NM_TIPOS").toInt(), 3);
+    // Fine again afterwards.
+    QVariant data = QVariantList{"INSERT INTO T_UNICA VALUES (:A)", 9}, aux, message;
+    EXPECT_EQ(server->EjecutarSQL(data, aux, message), 0) << message.toString().toStdString();
+}
+
+TEST_P(AppServer, RepeatedNamesTakeOneValueOrOnePerPlace)
+{
+    QVariant aux, message;
+    QVariant byName = QVariantList{"UPDATE NM_TIPOS SET RMT_CESA = :R WHERE COD_EMPR = :E AND "
+                                   "RMT_CESA = :R - 1", 8, 1};
+    ASSERT_EQ(server->EjecutarSQL(byName, aux, message), 0) << message.toString().toStdString();
+    EXPECT_EQ(aux.toInt(), 1); // 7 became 8; the row holding 8 did not match 8 - 1
+    QVariant byPlace = QVariantList{"UPDATE NM_TIPOS SET RMT_CESA = :R WHERE RMT_CESA = :R",
+                                    9, 8};
+    ASSERT_EQ(server->EjecutarSQL(byPlace, aux, message), 0) << message.toString().toStdString();
+    EXPECT_EQ(aux.toInt(), 2);
+}
+
+TEST_P(AppServer, BuscarFechaServidorIsNow)
+{
+    const QDateTime server_now = server->BuscarFechaServidor();
+    EXPECT_TRUE(server_now.isValid());
+    EXPECT_LT(qAbs(server_now.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_P(AppServer, DiviPolNamesThePlaces)
+{
+    db->exec("CREATE TABLE GN_PAISE (COD_PAIS SMALLINT, NOM_PAIS VARCHAR(40))");
+    db->exec("CREATE TABLE GN_DIVIP (COD_PAIS SMALLINT, COD_DPTO SMALLINT, COD_MPIO SMALLINT,"
+             " COD_LOCA SMALLINT, NOM_MPIO VARCHAR(30))");
+    db->exec("INSERT INTO GN_PAISE VALUES (169, 'COLOMBIA')");
+    db->exec("INSERT INTO GN_PAISE VALUES (0, 'NINGUNO')");
+    db->exec("INSERT INTO GN_DIVIP VALUES (169, 5, 0, 0, 'ANTIOQUIA')");
+    db->exec("INSERT INTO GN_DIVIP VALUES (169, 5, 1, 0, 'MEDELLIN')");
+    db->exec("INSERT INTO GN_DIVIP VALUES (169, 5, 1, 3, 'SANTA ELENA')");
+    struct Case { QVariantList codes; QStringList names; };
+    const Case cases[] = {
+        {{169, 5, 1, 3}, {"COLOMBIA", "ANTIOQUIA", "MEDELLIN", "SANTA ELENA"}},
+        {{169, 5, 1, QVariant()}, {"COLOMBIA", "ANTIOQUIA", "MEDELLIN", ""}},
+        {{169, 5, 1, 9}, {"COLOMBIA", "ANTIOQUIA", "MEDELLIN", "NO EXISTE"}},
+        {{169, 8, 1, 0}, {"COLOMBIA", "NO EXISTE", "NO EXISTE", ""}},
+        {{0, 0}, {"NO EXISTE", "NO EXISTE"}},
+        {{169.0, "5"}, {"COLOMBIA", "ANTIOQUIA"}},
+    };
+    for (const Case &c : cases) {
+        QVariant data = c.codes, aux = QVariantList{}, message;
+        ASSERT_EQ(server->DiviPol(data, aux, message), 0) << message.toString().toStdString();
+        QStringList got;
+        for (const QVariant &v : aux.toList())
+            got << v.toString();
+        EXPECT_EQ(got, c.names);
+    }
+    for (const QVariantList &bad : {QVariantList{}, QVariantList{1, 2, 3, 4, 5},
+                                    QVariantList{"x"}, QVariantList{1.5}}) {
+        QVariant data = bad, aux, message;
+        EXPECT_EQ(server->DiviPol(data, aux, message), 1);
+        EXPECT_FALSE(message.toString().isEmpty());
+    }
+}
+
+TEST_P(AppServer, ReconnectsAfterALostConnection)
+{
+    if (GetParam() != ScratchDatabase::Postgres)
+        GTEST_SKIP() << "a file database cannot be cut off";
+    const int pid = server->openProvider("DtsPX", "SELECT pg_backend_pid()", {}).rows[0][0]
+                        .toInt();
+    db->scalar(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    try {
+        server->openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {});
+        FAIL() << "no error";
+    } catch (const EServerError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Se perdió la conexión")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(server->isOpen());
+    EXPECT_EQ(server->openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {}).rows[0][0]
+                  .toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AppServer,
+                         ::testing::Values(ScratchDatabase::Sqlite, ScratchDatabase::Postgres),
+                         [](const auto &info) {
+                             return std::string(ScratchDatabase::backendName(info.param));
+                         });
+
+} // namespace
