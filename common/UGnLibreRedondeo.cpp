@@ -161,12 +161,14 @@ bool TDtmGnLibre::EsNumero(const Variant &pVrNumero)
 
 namespace {
 
-// Variant order: null and empty meet no comparison but equality; numbers and dates by value;
-// two texts by their characters; a text and a number as numbers.
+// Variant order: null below every value; numbers and dates by value; two texts by their
+// characters; a text and a number as numbers.
 bool mayorQue(const Variant &a, const Variant &b)
 {
-    if (a.isNull() || b.isNull())
+    if (a.isNull())
         return false;
+    if (b.isNull())
+        return true;
     if (a.isText() && b.isText())
         return a.toString() > b.toString();
     return a.toDouble() > b.toDouble();
