@@ -1,0 +1,145 @@
+#pragma once
+
+#include "datetime.h"
+#include "variant.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class IFrmFasquel;
+class SClientDataSet;
+class TClientDataSet;
+class TDataSet;
+class TDataSource;
+class TField;
+
+// The report data module: every query of the settlement run and of the report, the list of
+// employees to print and the values of the current run. Its components are declared in the
+// stored definition (DFasquel*.json, compiled in as resources) and wired to the handlers
+// below by name.
+class TDtmFasquel : public QObject
+{
+public:
+    explicit TDtmFasquel(QObject *owner = nullptr);
+    ~TDtmFasquel() override;
+
+    // The process form: the connection of every query, the call-backs. The module is created
+    // before the form, so the form hands itself over once it exists.
+    void setForma(IFrmFasquel *forma);
+    IFrmFasquel *Forma() const { return m_forma; }
+    // Creation event, run by the application object right after construction.
+    void DoCreate();
+
+    // --- fields ---------------------------------------------------------------------------
+    int16_t gSmNroReli = 0;            // re-settlement number; nothing sets it
+    long double gExLice = 0;           // days not worked of the current employee
+    long double gExValDed = 0;         // running total of deductions
+    long double gExValDev = 0;         // running total of earnings
+    bool gBoPrintBandDeven = false;    // the concept-lines band has rows
+    int gInNumEmpl = 0;                // employees processed in the current run
+
+    // === employee list ====================================================================
+    SClientDataSet *QryEmpleado = nullptr;
+    TDataSource *DtsEmpleado = nullptr;
+    SClientDataSet *QryBiCargo = nullptr;
+    SClientDataSet *QryNmMdeja = nullptr;
+
+    // Opens the employee list for the company selected in the form (empty until the user
+    // queries), or, the first time only, with the host's command-line SQL fragment.
+    void pAbrirQuery();
+    void QryEmpleadoCalcFields(TDataSet &DataSet);
+    void QryEmpleadotip_contGetText(TField &Sender, QString &Text, bool DisplayText);
+    void QryEmpleadotip_docuGetText(TField &Sender, QString &Text, bool DisplayText);
+    void QryRegLiqutip_cesaGetText(TField &Sender, QString &Text, bool DisplayText);
+    void DtsEmpleadoDataChange(TDataSource &Sender, TField *Field);
+
+    // === company parameters and dormant queries ===========================================
+    SClientDataSet *QryNmParco = nullptr;
+    SClientDataSet *QryNmParam = nullptr;
+    SClientDataSet *QryNmPadef = nullptr;
+    SClientDataSet *QryConcParco1 = nullptr;
+    SClientDataSet *QryConcParco2 = nullptr;
+    SClientDataSet *QryConcParco3 = nullptr;
+    SClientDataSet *QryBiEntpr = nullptr;
+    TDataSource *DtsBiEntPr = nullptr;
+    SClientDataSet *QryNmEscar = nullptr;
+    SClientDataSet *QryEmpresa = nullptr;
+    SClientDataSet *QryDiaNoTrab = nullptr;
+    SClientDataSet *QryTemporal = nullptr;
+    SClientDataSet *QrySumPreno = nullptr;
+    SClientDataSet *QrySumCesanParc = nullptr;
+    SClientDataSet *QryNmBases = nullptr;
+    SClientDataSet *QryBaseVaca = nullptr;
+    SClientDataSet *QryXPrima = nullptr;
+
+    QString NombreCcost(int16_t pSmCodCcos);
+    QString NombreTercero(long double pExCodTerc);
+    QString NombreEstadoCargo(const QString &pStCodigoEstadoCargo);
+    void DtmFasquelCreate(QObject *Sender);
+
+    // === payroll period and run concept query ============================================
+    SClientDataSet *QryPrenoIngYEgr = nullptr;
+    TDataSource *DtsPrenoIngYEgr = nullptr;
+    SClientDataSet *QryRegLiqu = nullptr;
+
+    // The first and last day of the group's payroll period that holds the settlement date;
+    // both outputs stay as they are when no period holds it.
+    void CalcularFechasPeriodo(int16_t pSmCodPare, TDateTime &pDtFecInic, TDateTime &pDtFecFina);
+    // Builds and opens the run's concept query, rewrites the settlement-record query.
+    void ReConsultarQryPreno();
+    void CrearCampoConcepto();
+    int MaximoRmtCesa(long double pExCodEmpl, const QString &pStNroCont);
+
+    // === employees to print ==============================================================
+    TClientDataSet *TblLocal = nullptr;
+
+    // Refills TblLocal with the listed contracts that have concept rows in the run.
+    void CopiarEmpleadosTemporal();
+    void TblLocalAfterScroll(TDataSet &DataSet);
+
+    // === report wiring, report functions (added with the report) ==========================
+
+    // --- handlers bound by name from the stored definition --------------------------------
+    using TManejadorDataSet = std::function<void(TDataSet &)>;
+    using TManejadorTexto = std::function<void(TField &, QString &, bool)>;
+    using TManejadorDatos = std::function<void(TDataSource &, TField *)>;
+    // A handler a definition may name; register before the definitions are loaded.
+    void RegistrarManejador(const QString &name, TManejadorDataSet handler);
+    void RegistrarManejador(const QString &name, TManejadorTexto handler);
+    void RegistrarManejador(const QString &name, TManejadorDatos handler);
+    // A data source of the definition by name; null when there is none.
+    TDataSource *FuenteDatos(const QString &name) const { return m_fuentes.value(name); }
+
+private:
+    void VaciarTblLocal();
+    void registrarManejadores();
+    void cargarDefiniciones();
+    void cargarDefinicion(const QString &json);
+    int codigoEmpresa() const;
+    IFrmFasquel &forma() const;
+
+    IFrmFasquel *m_forma = nullptr;
+    // TblLocal is being filled: its scrolls must not move the employee list.
+    bool m_copiandoEmpleados = false;
+    QHash<QString, TManejadorDataSet> m_manejadoresDataSet;
+    QHash<QString, TManejadorTexto> m_manejadoresTexto;
+    QHash<QString, TManejadorDatos> m_manejadoresDatos;
+    QHash<QString, TDataSource *> m_fuentes;    // owned
+};
+
+// --- unit variables ------------------------------------------------------------------------
+extern TDtmFasquel *DtmFasquel;     // the single instance
+extern QString gStDriverBD;         // dialect name, copied from the form's Driver
+extern TDateTime gDtFecCesan;       // settlement date of the run
+extern TDateTime gDtFecInic;        // first day of the run's payroll period
+extern TDateTime gDtFecFina;        // last day of the run's payroll period
+extern bool gBoSqlParam;            // the command line carries an SQL fragment (first opening)
+
+// Exact digits of a whole code (a 13-digit employee code never turns into an exponent);
+// other values in their shortest form with a decimal point.
+QString TextoCodigo(double pDoCodigo);
+// A quoted SQL and filter literal: the text between single quotes, quotes doubled.
+QString TextoLiteral(const QString &pStTexto);
