@@ -1,0 +1,14 @@
+#pragma once
+
+#include "frxpreparedpages.h"
+
+class QPainter;
+
+// Draws one prepared page in page pixels; callers scale the painter for their device. The
+// preview, the printer and the PDF export all draw through here.
+class TfrxPageRenderer
+{
+public:
+    // highlightItem: index of a text to mark (a find hit), -1 for none.
+    static void paint(QPainter &painter, const TfrxPreparedPage &page, int highlightItem = -1);
+};
