@@ -13,6 +13,8 @@
 namespace {
 
 TApplication *g_instance = nullptr;
+// The Qt application made here when the host runs none of its own.
+QApplication *g_ownApplication = nullptr;
 
 // Releases the application object when the process image goes (the module is unloaded),
 // unless Qt's application is already gone: then the process is ending and nothing remains
@@ -43,6 +45,12 @@ TApplication *Application()
 TApplication *TApplication::instance()
 {
     if (!g_instance) {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "vorbax";
+            static char *argv[] = {name, nullptr};
+            g_ownApplication = new QApplication(argc, argv);
+        }
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             throw Exception(QStringLiteral(
                 "El proceso no tiene una aplicación con interfaz gráfica iniciada."));
@@ -55,6 +63,8 @@ void TApplication::destroyInstance()
 {
     delete g_instance;
     g_instance = nullptr;
+    delete g_ownApplication;
+    g_ownApplication = nullptr;
 }
 
 TApplication::TApplication()
