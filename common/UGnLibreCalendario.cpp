@@ -11,7 +11,8 @@
 
 namespace {
 
-const QString kUnidadInvalida = QStringLiteral("Unidad de Tiempo inválida para la función SumaAFecha");
+const QString kUnidadInvalida =
+    QStringLiteral("Unidad de Tiempo inválida para la función SumaAFecha");
 
 // Whole days of a span, read to the millisecond so that two dates a whole number of days
 // apart never lose a day to the floating-point difference.

@@ -98,8 +98,8 @@ void TDtmGnLibre::LimpiarLogErrores(TCustomRemoteServer *pDcomCnction, int16_t p
 {
     TAppServer *servidor = pDcomCnction ? pDcomCnction->GetServer() : nullptr;
     if (!servidor)
-        throw EServerError(QStringLiteral("Error al Borrar el Log de Errores: no hay conexión con "
-                                          "el servidor de aplicaciones"));
+        throw EServerError(QStringLiteral("Error al Borrar el Log de Errores: no hay conexión "
+                                          "con el servidor de aplicaciones"));
     const struct {
         const char *sentencia;
         const char *prefijo;

@@ -90,6 +90,19 @@ const char *const kShortDays[] = {"dom", "lun", "mar", "mié", "jue", "vie", "s�
 const char *const kLongDays[] = {"domingo", "lunes", "martes", "miércoles",
                                  "jueves", "viernes", "sábado"};
 
+// "5" for one letter, "05" for two.
+QString padded(int value, int letters)
+{
+    return letters == 1 ? QString::number(value)
+                        : QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+bool startsWithAt(const QString &f, int i, const char *word)
+{
+    const QLatin1String w(word);
+    return f.mid(i, int(w.size())).compare(w, Qt::CaseInsensitive) == 0;
+}
+
 int runLength(const QString &f, int i, QChar c)
 {
     int n = 0;
@@ -124,22 +137,20 @@ QString FormatDateTime(const QString &format, TDateTime value, const TFormatSett
             i = stop + 1;
             continue;
         }
-        if (lc == QLatin1Char('a') && format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+        if (lc == QLatin1Char('a') && startsWithAt(format, i, "am/pm")) {
             out += h < 12 ? QStringLiteral("am") : QStringLiteral("pm");
             i += 5;
             continue;
         }
-        if (lc == QLatin1Char('a') && format.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+        if (lc == QLatin1Char('a') && startsWithAt(format, i, "a/p")) {
             out += h < 12 ? QStringLiteral("a") : QStringLiteral("p");
             i += 3;
             continue;
         }
         if (c == QLatin1Char('/')) { out += s.DateSeparator; ++i; continue; }
         if (c == QLatin1Char(':')) { out += s.TimeSeparator; ++i; continue; }
-        const int n = (lc == QLatin1Char('d') || lc == QLatin1Char('m') || lc == QLatin1Char('y')
-                       || lc == QLatin1Char('h') || lc == QLatin1Char('n') || lc == QLatin1Char('s')
-                       || lc == QLatin1Char('z') || lc == QLatin1Char('c'))
-                          ? runLength(format, i, lc) : 0;
+        const bool patternLetter = QStringLiteral("dmyhnszc").contains(lc);
+        const int n = patternLetter ? runLength(format, i, lc) : 0;
         if (n == 0) { out += c; ++i; continue; }
         switch (lc.unicode()) {
         case 'c':
@@ -161,7 +172,7 @@ QString FormatDateTime(const QString &format, TDateTime value, const TFormatSett
         case 'm': {
             // "m" after an hour means minutes, as the platform reads it.
             if (lastWasHour && n <= 2) {
-                out += n == 1 ? QString::number(mi) : QStringLiteral("%1").arg(mi, 2, 10, QLatin1Char('0'));
+                out += padded(mi, n);
             } else if (n == 1) out += QString::number(mo);
             else if (n == 2) out += QStringLiteral("%1").arg(mo, 2, 10, QLatin1Char('0'));
             else if (n == 3) out += QString::fromUtf8(kShortMonths[mo - 1]);
@@ -182,23 +193,24 @@ QString FormatDateTime(const QString &format, TDateTime value, const TFormatSett
                 if (hh == 0)
                     hh = 12;
             }
-            out += n == 1 ? QString::number(hh) : QStringLiteral("%1").arg(hh, 2, 10, QLatin1Char('0'));
+            out += padded(hh, n);
             i += qMin(n, 2);
             lastWasHour = true;
             continue;
         }
         case 'n':
-            out += n == 1 ? QString::number(mi) : QStringLiteral("%1").arg(mi, 2, 10, QLatin1Char('0'));
+            out += padded(mi, n);
             i += qMin(n, 2);
             lastWasHour = false;
             continue;
         case 's':
-            out += n == 1 ? QString::number(sec) : QStringLiteral("%1").arg(sec, 2, 10, QLatin1Char('0'));
+            out += padded(sec, n);
             i += qMin(n, 2);
             lastWasHour = false;
             continue;
         case 'z':
-            out += n >= 3 ? QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0')) : QString::number(ms);
+            out += n >= 3 ? QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'))
+                          : QString::number(ms);
             i += n >= 3 ? 3 : 1;
             continue;
         }

@@ -138,7 +138,8 @@ TEST_F(LogTest, FlagAndListLifecycle)
     lib.GrabarLogCli(1, QStringLiteral("a"));
     lib.GrabarLogCli(2, QStringLiteral("b"));
     EXPECT_TRUE(lib.gBoIndErro);
-    EXPECT_EQ(lineas(), (QStringList{QStringLiteral("<b>1</b>  a"), QStringLiteral("<b>2</b>  b")}));
+    EXPECT_EQ(lineas(),
+              (QStringList{QStringLiteral("<b>1</b>  a"), QStringLiteral("<b>2</b>  b")}));
     lib.gBoCacheLogErrores = true;
     lib.InicLog();
     lib.InicLog();
@@ -209,7 +210,8 @@ TEST_F(LogTest, LimpiarRegistroProc)
 {
     FakeAppServer servidor;
     FakeRemoteServer conexion(&servidor);
-    lib.LimpiarRegistroProc(&conexion, 5, 666, QStringLiteral(" usr "), QStringLiteral("VFasquel"));
+    lib.LimpiarRegistroProc(&conexion, 5, 666, QStringLiteral(" usr "),
+                            QStringLiteral("VFasquel"));
     ASSERT_EQ(servidor.llamadas.size(), 1);
     const QVariantList &d = servidor.llamadas[0].datos;
     ASSERT_EQ(d.size(), 5);
@@ -251,8 +253,8 @@ TEST_F(LogTest, CopiarErroresTakesTheTextsAsTheyAre)
     lib.GrabarLogCli(1, QStringLiteral("propio"));
     lib.gBoIndErro = false;
     const QString largo(1500, QLatin1Char('L'));
-    lib.CopiarErrores(paquete({QStringLiteral("  [ODBC]sin limpiar  "), QStringLiteral("<b>9</b>  x"),
-                               largo}));
+    lib.CopiarErrores(paquete(
+        {QStringLiteral("  [ODBC]sin limpiar  "), QStringLiteral("<b>9</b>  x"), largo}));
     const QStringList l = lineas();
     ASSERT_EQ(l.size(), 4);
     EXPECT_EQ(l[0], QStringLiteral("<b>1</b>  propio"));
