@@ -623,24 +623,15 @@ void TDataSet::Edit()
     notifyState();
 }
 
-void TDataSet::Insert()
-{
-    checkBrowse();
-    m_editRecord = -1;
-    m_insertPos = currentRecordIndex();
-    m_editBuffer = QVector<Variant>(m_dataSlots, Variant::Null());
-    m_state = dsInsert;
-    m_calcBuffer = QVector<Variant>(m_calcSlots, Variant::Null());
-    if (OnNewRecord)
-        OnNewRecord(*this);
-    notifyState();
-}
+void TDataSet::Insert() { startInsert(currentRecordIndex()); }
 
-void TDataSet::Append()
+void TDataSet::Append() { startInsert(-1); }
+
+void TDataSet::startInsert(int beforeRecord)
 {
     checkBrowse();
     m_editRecord = -1;
-    m_insertPos = -1;
+    m_insertPos = beforeRecord;
     m_editBuffer = QVector<Variant>(m_dataSlots, Variant::Null());
     m_state = dsInsert;
     m_calcBuffer = QVector<Variant>(m_calcSlots, Variant::Null());

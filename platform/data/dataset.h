@@ -144,6 +144,7 @@ private:
     void notifyData(TField *field);
     void notifyState();
     void checkActive() const;
+    void startInsert(int beforeRecord);
     void checkBrowse() const;
     QVector<int> keyIndexCandidates(bool &used) const;
     bool matches(int recordIndex, const QVector<TField *> &fields, const TVariantArray &values,

@@ -89,33 +89,27 @@ QString SQuery::preparedText(QVariantList &values) const
     return out;
 }
 
-void SQuery::ExecSQL()
+QSqlQuery SQuery::run(bool forwardOnly)
 {
     if (!Connection)
         throw EDatabaseError(QStringLiteral("%1: no tiene conexión").arg(Name()));
     QVariantList values;
     QSqlQuery q(Connection->connection());
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(preparedText(values)))
         throw EDatabaseError(q.lastError().text());
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     if (!q.exec())
         throw EDatabaseError(q.lastError().text());
+    return q;
 }
+
+void SQuery::ExecSQL() { run(false); }
 
 void SQuery::InternalOpen()
 {
-    if (!Connection)
-        throw EDatabaseError(QStringLiteral("%1: no tiene conexión").arg(Name()));
-    QVariantList values;
-    QSqlQuery q(Connection->connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(preparedText(values)))
-        throw EDatabaseError(q.lastError().text());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+    QSqlQuery q = run(true);
     const QSqlRecord rec = q.record();
     if (!hasPersistentFields()) {
         FieldDefs().clear();

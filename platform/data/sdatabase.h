@@ -4,6 +4,7 @@
 #include "param.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 
 // Keeps the "{IF <driver>}" ... "{FI}" sections of a statement whose driver matches the
@@ -45,6 +46,7 @@ protected:
 
 private:
     QString preparedText(QVariantList &values) const;
+    QSqlQuery run(bool forwardOnly);
     QStringList m_sql;
     TParams m_params;
 };

@@ -112,3 +112,46 @@ TEST(DialectSections, KeepOnlyTheConnectionsDriver)
     EXPECT_EQ(resolveDialectSections(sql, "SQLITE"), "SELECT  FROM T");
     EXPECT_EQ(resolveDialectSections("SELECT 1", "MSSQL"), "SELECT 1");
 }
+
+TEST(SQueryDirect, DialectSectionsAndRepeatedParametersOnSqlite)
+{
+    const QString file = vxtest::scratchDir("squery") + "/q.sqlite";
+    {
+        SqliteTestServer setup(file);
+        setup.exec("CREATE TABLE T (A INTEGER, B VARCHAR(10))");
+        setup.exec("INSERT INTO T VALUES (1, 'x'), (2, 'y'), (3, 'x')");
+    }
+    SDatabase db;
+    db.DriverName = "SQLITE";
+    QSqlDatabase conn = QSqlDatabase::addDatabase("QSQLITE", "squery-test");
+    conn.setDatabaseName(file);
+    ASSERT_TRUE(conn.open());
+    db.setConnection(conn);
+    {
+        SQuery q;
+        q.setName("QryPrueba");
+        q.Connection = &db;
+        q.setSQL({"SELECT A FROM T WHERE (B = :P_B OR A = :P_A) AND A <> :p_a + 10",
+                  "{IF MSSQL} AND ISNULL(A, 0) = 0 {FI}", "ORDER BY A"});
+        ASSERT_EQ(q.ParamCount(), 2);
+        q.Params().Items(0).setAsString("x");
+        q.Params().Items(1).setAsInteger(2);
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), 3);
+        q.Close();
+        q.setSQL({"UPDATE T SET B = :P_B WHERE A = :P_A"});
+        q.Params().ParamByName("P_B").setAsString("z'; DROP TABLE T; --");
+        q.Params().ParamByName("P_A").setAsInteger(1);
+        q.ExecSQL();
+        q.setSQL({"SELECT B FROM T WHERE A = 1"});
+        q.Open();
+        EXPECT_EQ(q.FieldByName("B").AsString(), "z'; DROP TABLE T; --");
+        q.Close();
+        q.setSQL({"SELECT * FROM NO_SUCH"});
+        EXPECT_THROW(q.Open(), EDatabaseError);
+    }
+    conn.close();
+    db.setConnection(QSqlDatabase());
+    conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase("squery-test");
+}
