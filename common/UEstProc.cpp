@@ -32,13 +32,6 @@ void pintar(TEstTimer &e)
     e.FBarra->setForeColor(QColor(componente(e.FColorRojo), componente(e.FColorVerde), 0));
 }
 
-TDtmGnLibre &libreria()
-{
-    // The elapsed-time text is the library's; the display works without its instance too.
-    static TDtmGnLibre local;
-    return DtmGnLibre ? *DtmGnLibre : local;
-}
-
 } // namespace
 
 TEstTimer::TEstTimer()
@@ -105,7 +98,7 @@ void TEstTimer::ActEstado()
             throw EServerError(QStringLiteral("Estado del proceso: no hay conexión con el "
                                               "servidor de aplicaciones"));
         const TDateTime ahora = fromQDateTime(servidor->BuscarFechaServidor());
-        FLblTiempo->setText(libreria().TimeEllapsed(FDtHorInic, ahora));
+        FLblTiempo->setText(TDtmGnLibre::TimeEllapsed(FDtHorInic, ahora));
 
         const int32_t total = fila->FieldByName(QStringLiteral("NUM_RGPR")).AsInteger();
         if (total > 0 && total != FCantRegis) {

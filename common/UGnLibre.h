@@ -83,8 +83,9 @@ public:
     QString NombreMes(int16_t pSmMes, QChar pChTipo);
 
     // --- stopwatch and elapsed time ---------------------------------------------------------
-    // "<d>D:<h>H:<m>M:<s>S." from start to end.
-    QString TimeEllapsed(TDateTime pDtHorInic, TDateTime pDtHorFina);
+    // "<d>D:<h>H:<m>M:<s>S." from start to end. Needs no instance: the status display
+    // shows it too.
+    static QString TimeEllapsed(TDateTime pDtHorInic, TDateTime pDtHorFina);
     // Action "I" starts stopwatch 1..5 and answers the time; "R" answers the days since.
     TDateTime Cronometro(uint8_t pByCronometro, QChar pChAccion);
     void IniciarCronometro(uint8_t pByCronometro);

@@ -24,6 +24,8 @@ public:
     int MaxValue() const override { return m_max; }
     void setMaxValue(int value) override
     {
+        if (value < m_min)
+            throw EArgumentError(QStringLiteral("máximo bajo el mínimo"));
         m_max = value;
         setProgress(m_progress);
     }
