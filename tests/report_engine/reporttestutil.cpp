@@ -96,3 +96,8 @@ QString run(const QString &program, const QStringList &args, int *exitCode)
 }
 
 } // namespace rpttest
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

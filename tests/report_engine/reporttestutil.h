@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <ostream>
 
 namespace rpttest {
 
@@ -27,3 +28,6 @@ void expectGolden(const QString &file, const QString &actual);
 QString run(const QString &program, const QStringList &args, int *exitCode = nullptr);
 
 } // namespace rpttest
+
+// Readable QString values in test failures.
+void PrintTo(const QString &text, std::ostream *os);
