@@ -1,27 +1,73 @@
 #include "UGnLibre.h"
 
 #include "clientdataset.h"
+#include "definitionloader.h"
+#include "exceptions.h"
+#include "sdatabase.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 TDtmGnLibre *DtmGnLibre = nullptr;
 
 std::array<TDateTime, 5> gArCronometros = {0, 0, 0, 0, 0};
 
+namespace {
+
+QString definicionGuardada()
+{
+    QFile archivo(QStringLiteral(":/gnlibre/UGnLibre.json"));
+    if (!archivo.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("No se encuentra la definición del módulo de datos "
+                                       "DtmGnLibre"));
+    return QString::fromUtf8(archivo.readAll());
+}
+
+// The library's own queries on its direct connection, with their stored statements.
+void crearConsultas(const QString &json, QObject *owner)
+{
+    const QJsonArray consultas =
+        QJsonDocument::fromJson(json.toUtf8()).object().value(QLatin1String("queries")).toArray();
+    for (const QJsonValue &valor : consultas) {
+        const QJsonObject c = valor.toObject();
+        auto *qry = new SQuery(owner);
+        qry->setName(c.value(QLatin1String("name")).toString());
+        QStringList lineas;
+        for (const QJsonValue &l : c.value(QLatin1String("sql")).toArray())
+            lineas << l.toString();
+        qry->setSQL(lineas);
+        for (const QJsonValue &p : c.value(QLatin1String("params")).toArray()) {
+            const QJsonObject param = p.toObject();
+            const QString nombre = param.value(QLatin1String("name")).toString();
+            if (TParam *existente = qry->Params().FindParam(nombre))
+                existente->setDataType(
+                    fieldTypeFromName(param.value(QLatin1String("type")).toString()));
+        }
+    }
+}
+
+} // namespace
+
 TDtmGnLibre::TDtmGnLibre(QObject *owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("DtmGnLibre"));
-
-    // The error list is created in memory at the first InicLog, from this definition.
-    CdsRptErrores = new TClientDataSet(this);
-    CdsRptErrores->setName(QStringLiteral("CdsRptErrores"));
-    CdsRptErrores->FieldDefs().push_back({QStringLiteral("TXT_ERRO"), ftString, 1024, false});
-
-    CdsRptErrorAux = new TClientDataSet(this);
-    CdsRptErrorAux->setName(QStringLiteral("CdsRptErrorAux"));
-    CdsRptErrorAux->FieldDefs().push_back({QStringLiteral("TEX_EROR"), ftMemo, 0, false});
+    const QString json = definicionGuardada();
+    // The error lists are created in memory at the first InicLog, from these definitions.
+    loadDataSetDefinitions(json, this, nullptr);
+    CdsRptErrores = &findDataSetAs<TClientDataSet>(this, QStringLiteral("CdsRptErrores"));
+    CdsRptErrorAux = &findDataSetAs<TClientDataSet>(this, QStringLiteral("CdsRptErrorAux"));
+    crearConsultas(json, this);
 }
 
 TDtmGnLibre::~TDtmGnLibre()
 {
     if (DtmGnLibre == this)
         DtmGnLibre = nullptr;
+}
+
+SQuery &TDtmGnLibre::consulta(const QString &pStNombre)
+{
+    return findDataSetAs<SQuery>(this, pStNombre);
 }

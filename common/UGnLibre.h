@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class SClientDataSet;
+class SDatabase;
 class SQuery;
 class TClientDataSet;
 class TCustomRemoteServer;
@@ -141,6 +142,22 @@ public:
     bool gBoIndErro = false;                    // an error was recorded since InicLog
     bool gBoCacheLogErrores = false;            // batched server-side log
 
+    // --- server-side error log ---------------------------------------------------------------
+    // Starts the direct-mode log on pDataBase: fixes company, session, user (the first one
+    // given stays), program (as the program master writes it), process date and thread,
+    // writes the append and insert statements, and starts a new in-memory list. Raises when
+    // the program is not in the program master.
+    void InicLog(const QString &pStNomProg, int16_t pSmCodigoEmpresa, int32_t pInSessionID,
+                 SDatabase *pDataBase, const QString &pStCodUsua, TDateTime pDtFecProc,
+                 const QString &pStSqlQbe, int32_t pInThreadID);
+
+    int16_t gSmCodigoEmpresa = 0;
+    int32_t gInRmtLogP = 0;
+    int32_t gInRmtThrd = 0;
+    QString gStCodUsua;
+    QString gStCodProg;
+    TDateTime gDtFecProc = 0;
+
     // --- process registry -------------------------------------------------------------------
     // Deletes the process's registry rows on the server.
     void LimpiarRegistroProc(TCustomRemoteServer *pDcomCnction, int16_t pSmCodEmpr,
@@ -148,6 +165,8 @@ public:
                              const QString &pStCodProg);
 
 private:
+    SQuery &consulta(const QString &pStNombre);
+    void iniciarLista();
     // Removes the database drivers' prefixes from a message.
     QString LimpiarMensajeError(const QString &pStMensaje);
     QString codigoTexto(const Variant &pVaCodigo);

@@ -68,13 +68,18 @@ void TDtmGnLibre::agregarError(const QString &pStLinea)
     }
 }
 
+void TDtmGnLibre::iniciarLista()
+{
+    if (!CdsRptErrores->Active())
+        CdsRptErrores->CreateDataSet();
+    CdsRptErrores->EmptyDataSet();
+}
+
 void TDtmGnLibre::InicLog()
 {
     gBoCacheLogErrores = false;
     gBoIndErro = false;
-    if (!CdsRptErrores->Active())
-        CdsRptErrores->CreateDataSet();
-    CdsRptErrores->EmptyDataSet();
+    iniciarLista();
 }
 
 void TDtmGnLibre::GrabarLogCli(const Variant &pVaCodigo, const QString &pStMenErro)

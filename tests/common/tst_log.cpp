@@ -1,11 +1,19 @@
 #include "UGnLibre.h"
 #include "clientdataset.h"
 #include "commontest.h"
+#include "definitionloader.h"
 #include "exceptions.h"
 #include "fakeappserver.h"
 #include "formatsettings.h"
+#include "sdatabase.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -279,4 +287,128 @@ TEST_F(LogTest, CopiarErroresRefusesUnsafeOrBrokenPackets)
     EXPECT_THROW(lib.CopiarErrores(conDtd), EDatabaseError);
     EXPECT_THROW(lib.CopiarErrores(QStringLiteral("<no es un paquete")), EDatabaseError);
     EXPECT_TRUE(lineas().isEmpty());
+}
+
+// --- the start of the server-side log on the library's own connection ----------------------
+
+namespace {
+
+class LogServidorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nombre = QStringLiteral("gnlibre_log_%1").arg(quintptr(this));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(vxtest::scratchDir(QStringLiteral("gnlibre-log")) + "/log.sqlite");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE GN_PROGR (COD_PROG CHAR(8))")));
+        for (const QString &p : {QStringLiteral("VFasquel"), QStringLiteral("VNmLiqui"),
+                                 QFileInfo(QCoreApplication::applicationFilePath()).fileName()})
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO GN_PROGR VALUES ('%1')").arg(p)));
+        base.setConnection(db);
+        base.DriverName = QStringLiteral("SQLITE");
+    }
+    void TearDown() override
+    {
+        base.setConnection(QSqlDatabase());
+        QSqlDatabase::database(nombre).close();
+        QSqlDatabase::removeDatabase(nombre);
+    }
+
+    SQuery &consulta(const char *n) { return findDataSetAs<SQuery>(&lib, QString::fromLatin1(n)); }
+
+    void iniciar(const QString &programa, const QString &usuario = QStringLiteral("ADMIN"))
+    {
+        lib.InicLog(programa, 3, 4711, &base, usuario, fecha(2021, 3, 5), QString(), 9);
+    }
+
+    QString nombre;
+    SDatabase base;
+    TDtmGnLibre lib;
+};
+
+} // namespace
+
+TEST_F(LogServidorTest, FixesTheRunsKeyAndRestartsTheList)
+{
+    lib.InicLog();
+    lib.GrabarLogCli(1, QStringLiteral("previo"));
+    lib.gBoCacheLogErrores = true;
+    iniciar(QStringLiteral("vfasquel"));
+    EXPECT_EQ(lib.gStCodProg, QStringLiteral("VFasquel"));   // as the master writes it
+    EXPECT_EQ(lib.gSmCodigoEmpresa, 3);
+    EXPECT_EQ(lib.gInRmtLogP, 4711);
+    EXPECT_EQ(lib.gInRmtThrd, 9);
+    EXPECT_EQ(lib.gDtFecProc, fecha(2021, 3, 5));
+    EXPECT_EQ(lib.gStCodUsua, QStringLiteral("ADMIN"));
+    EXPECT_FALSE(lib.gBoIndErro);
+    EXPECT_FALSE(lib.gBoCacheLogErrores);
+    EXPECT_EQ(lib.CdsRptErrores->RecordCount(), 0);
+    EXPECT_FALSE(consulta("QryGnProgr").Active());
+
+    // A later start keeps the first user code.
+    iniciar(QStringLiteral("VNmLiqui"), QStringLiteral("OTRO"));
+    EXPECT_EQ(lib.gStCodUsua, QStringLiteral("ADMIN"));
+    EXPECT_EQ(lib.gStCodProg, QStringLiteral("VNmLiqui"));
+}
+
+TEST_F(LogServidorTest, BlankProgramIsTheExecutablesName)
+{
+    iniciar(QStringLiteral("   "));
+    EXPECT_EQ(lib.gStCodProg, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+TEST_F(LogServidorTest, UnknownProgramFailsAfterTheFirstSteps)
+{
+    iniciar(QStringLiteral("VFasquel"));
+    try {
+        lib.InicLog(QStringLiteral("NOEXISTE"), 8, 1, &base, QStringLiteral("X"), 0, QString(),
+                    2);
+        ADD_FAILURE() << "an unknown program was accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Error al iniciar Log de Errores: El código de programa no ha "
+                                 "sido encontrado en el maestro de programas."));
+    }
+    EXPECT_EQ(lib.gSmCodigoEmpresa, 8);
+    EXPECT_EQ(lib.gStCodProg, QStringLiteral("NOEXISTE"));
+    EXPECT_EQ(lib.gInRmtLogP, 4711);   // the later steps did not run
+    EXPECT_EQ(lib.gInRmtThrd, 9);
+    EXPECT_FALSE(consulta("QryGnProgr").Active());
+    EXPECT_THROW(
+        lib.InicLog(QStringLiteral("VFasquel"), 1, 1, nullptr, QString(), 0, QString(), 1),
+        EArgumentError);
+}
+
+TEST_F(LogServidorTest, StatementsFollowTheDriverName)
+{
+    iniciar(QStringLiteral("VFasquel"));
+    EXPECT_EQ(consulta("QryUpdGnDloge").SQL().value(1),
+              QStringLiteral(" TXT_ERRO = TXT_ERRO || CHR(13)||CHR(10) || :PST_TXT_ERRO "));
+    EXPECT_EQ(consulta("QryGnDlogeIns").SQL().size(), 10);
+    EXPECT_FALSE(consulta("QryGnDlogeIns").SQL().join(QString()).contains("RMT_ERRO"));
+
+    base.DriverName = QStringLiteral("MSSQL");
+    iniciar(QStringLiteral("VFasquel"));
+    EXPECT_EQ(consulta("QryUpdGnDloge").SQL().value(1),
+              QStringLiteral(" TXT_ERRO = CAST(TXT_ERRO AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) "
+                             "+ :PST_TXT_ERRO "));
+    EXPECT_EQ(consulta("QryUpdGnDloge").SQL().size(), 7);
+
+    base.DriverName = QStringLiteral("mssql");   // the test is exact
+    iniciar(QStringLiteral("VFasquel"));
+    EXPECT_TRUE(consulta("QryUpdGnDloge").SQL().value(1).contains(QStringLiteral("||")));
+
+    base.DriverName = QStringLiteral("ORA");
+    iniciar(QStringLiteral("VFasquel"));
+    const QStringList ins = consulta("QryGnDlogeIns").SQL();
+    ASSERT_EQ(ins.size(), 12);
+    EXPECT_EQ(ins[4], QStringLiteral(", RMT_ERRO "));
+    EXPECT_EQ(ins[10], QStringLiteral(", :PIN_RMT_ERRO "));
+    EXPECT_NE(consulta("QryGnDlogeIns").Params().FindParam(QStringLiteral("PIN_RMT_ERRO")),
+              nullptr);
+    for (const char *n : {"QryGnProgr", "QryGnDlogeCount", "QryTemporal", "QryInsGnDloge"})
+        EXPECT_EQ(consulta(n).Connection, &base) << n;
 }
