@@ -1,0 +1,92 @@
+// vorbax-host: stands in for the suite's host application. It takes the user's session,
+// loads the module at run time, shows the module's process form in its window, forwards
+// the window's size to the module and unloads the module when the window closes.
+
+#include "hostsession.h"
+#include "hostwindow.h"
+#include "modulehost.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void report(const QString &message)
+{
+    std::fprintf(stderr, "vorbax-host: %s\n", message.toLocal8Bit().constData());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")
+        && QGuiApplication::platformName() != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("Vorbax"), message);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorbax-host"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vorbax"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Anfitrión de Vorbax: carga el módulo de Liquidación Definitiva con la sesión dada. "
+        "Sin opciones abre la base de datos de demostración."));
+    parser.addHelpOption();
+    THostSession::addOptions(parser);
+    const QCommandLineOption moduleOption(QStringLiteral("modulo"),
+                                          QStringLiteral("Ruta del módulo (CFasquel.vxmd)."),
+                                          QStringLiteral("archivo"));
+    const QCommandLineOption closeOption(
+        QStringLiteral("cerrar-tras"),
+        QStringLiteral("Cierra la ventana tras los milisegundos dados (pruebas)."),
+        QStringLiteral("ms"));
+    parser.addOption(moduleOption);
+    parser.addOption(closeOption);
+    parser.addPositionalArgument(QStringLiteral("parametros"),
+                                 QStringLiteral("Parámetros de línea de comandos del anfitrión "
+                                                "que el módulo lee (el cuarto puede llevar SQL)."),
+                                 QStringLiteral("[parametros...]"));
+    parser.process(app);
+
+    // The module reads "the host's command line" as the program and the positional
+    // parameters only, never the options.
+    app.setProperty("vorbaxParams",
+                    QStringList{QApplication::applicationFilePath()} + parser.positionalArguments());
+
+    TModuleHost module;
+    THostWindow window(module);
+    QString failure;
+    try {
+        const THostSession session = THostSession::fromCommandLine(parser);
+        module.open(parser.isSet(moduleOption) ? parser.value(moduleOption)
+                                               : TModuleHost::defaultPath());
+        window.embed(module.load(session));
+    } catch (const std::exception &e) {
+        // The exception's code lives in the module: take the message and let it go before
+        // the module is unloaded.
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        report(failure);
+        module.unload();
+        return 1;
+    }
+    window.show();
+
+    if (parser.isSet(closeOption)) {
+        bool ok = false;
+        const int ms = parser.value(closeOption).toInt(&ok);
+        if (!ok || ms < 0) {
+            report(QStringLiteral("«%1» no es un número de milisegundos válido.")
+                       .arg(parser.value(closeOption)));
+            window.close();
+            return 1;
+        }
+        QTimer::singleShot(ms, &window, &QWidget::close);
+    }
+    return app.exec();
+}
