@@ -35,35 +35,48 @@ ScratchDatabase::ScratchDatabase(Backend backend) : m_backend(backend)
         m_direct.open();
         return;
     }
+    // A database of its own: the catalogue then shows the tables unqualified, as in the
+    // "public" schema of a real installation.
     const vxtest::PgSettings pg = vxtest::pgSettings();
-    m_schema = QStringLiteral("vxsrv_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+    m_database = QStringLiteral("vxsrv_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+    m_admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName + "-admin");
+    m_admin.setHostName(pg.host);
+    m_admin.setPort(pg.port);
+    m_admin.setUserName(pg.user);
+    m_admin.setDatabaseName(pg.database);
+    if (!m_admin.open()) {
+        ADD_FAILURE() << m_admin.lastError().text().toStdString();
+        return;
+    }
+    QSqlQuery(m_admin).exec(QStringLiteral("CREATE DATABASE %1").arg(m_database));
     m_settings.driver = QStringLiteral("QPSQL");
     m_settings.host = pg.host;
     m_settings.port = pg.port;
     m_settings.user = pg.user;
-    m_settings.databaseName = pg.database;
-    m_settings.options = QStringLiteral("options=-csearch_path=%1").arg(m_schema);
+    m_settings.databaseName = m_database;
     m_direct = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
     m_direct.setHostName(pg.host);
     m_direct.setPort(pg.port);
     m_direct.setUserName(pg.user);
-    m_direct.setDatabaseName(pg.database);
-    if (!m_direct.open()) {
+    m_direct.setDatabaseName(m_database);
+    if (!m_direct.open())
         ADD_FAILURE() << m_direct.lastError().text().toStdString();
-        return;
-    }
     exec(QStringLiteral("SET client_min_messages TO WARNING"));
-    exec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
-    exec(QStringLiteral("SET search_path TO %1").arg(m_schema));
 }
 
 ScratchDatabase::~ScratchDatabase()
 {
-    if (!m_schema.isEmpty() && m_direct.isOpen())
-        QSqlQuery(m_direct).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
     m_direct.close();
     m_direct = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+    if (!m_database.isEmpty()) {
+        if (m_admin.isOpen())
+            QSqlQuery(m_admin).exec(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+        m_admin.close();
+        m_admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName + "-admin");
+    }
 }
 
 std::unique_ptr<TSqlAppServer> ScratchDatabase::server(const QString &hostDialect) const

@@ -7,8 +7,8 @@
 #include <memory>
 
 // A database of its own for one test, on either backend: a new SQLite file in a scratch
-// folder, or a PostgreSQL schema of its own in the CI server's database (dropped at the end,
-// so tests running side by side do not meet).
+// folder, or a PostgreSQL database of its own on the CI server (dropped at the end, so tests
+// running side by side do not meet).
 class ScratchDatabase
 {
 public:
@@ -34,6 +34,7 @@ private:
     Backend m_backend;
     TSqlConnectionSettings m_settings;
     QString m_connectionName;
-    QString m_schema;
+    QString m_database;
+    QSqlDatabase m_admin;
     QSqlDatabase m_direct;
 };
