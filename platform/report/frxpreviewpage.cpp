@@ -34,7 +34,7 @@ QSize TfrxPreviewPage::sizeHint() const
     if (!m_pages || m_page >= m_pages->count())
         return QSize(200, 200);
     const QSizeF s = m_pages->page(m_page).size * m_zoom;
-    return QSize(qCeil(s.width()), qCeil(s.height()));
+    return QSize(qRound(s.width()), qRound(s.height()));
 }
 
 void TfrxPreviewPage::paintEvent(QPaintEvent *)

@@ -1,0 +1,192 @@
+#include "exceptions.h"
+#include "formatsettings.h"
+#include "frxmemorydataset.h"
+#include "frxpreviewform.h"
+#include "frxpreviewpage.h"
+#include "frxreport.h"
+#include "reporttestutil.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Share of pixels that are not white.
+double inkShare(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    qint64 ink = 0;
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            ink += qGray(line[x]) < 200;
+    }
+    return double(ink) / (double(img.width()) * img.height());
+}
+
+// The orders report over three clients and two pages' worth of orders, with an HTML memo.
+class OutputReport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetFormatSettings();
+        report.LoadFromFile(rpttest::fixture(QStringLiteral("pedidos.json")));
+        report.setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(14, 5, 9)));
+        report.setDataSet(QStringLiteral("Clientes"), &clientes);
+        report.setDataSet(QStringLiteral("Pedidos"), &pedidos);
+        clientes.onScroll = [this] {
+            const int cod = clientes.value(QStringLiteral("COD")).toInt();
+            QVector<QVariantList> rows;
+            for (int i = 0; i < (cod == 2 ? 60 : 2); ++i)
+                rows << QVariantList{cod, cod * 1000 + i, 10.5 * i};
+            pedidos.setRows(rows);
+        };
+        clientes.setRows({{1, "Ana", "Bogotá"}, {2, "Beto", "Bogotá"}, {3, "Carla", "Cali"}});
+        report.FindMemo(QStringLiteral("MemoPedidosDe"))->setText(
+            QStringLiteral("Pedidos de <b>cliente</b> <i>activo</i>"));
+        TfrxTextStyle style = *report.FindMemo(QStringLiteral("MemoPedidosDe"))->style();
+        style.html = true;
+        report.FindMemo(QStringLiteral("MemoPedidosDe"))->setStyle(style);
+        ASSERT_TRUE(report.PrepareReport());
+    }
+
+    TfrxReport report;
+    TfrxMemoryDataSet clientes{QStringLiteral("Clientes"), {"COD", "NOMBRE", "CIUDAD"}};
+    TfrxMemoryDataSet pedidos{QStringLiteral("Pedidos"), {"COD_CLIE", "NUMERO", "VALOR"}};
+};
+
+} // namespace
+
+TEST_F(OutputReport, DumpMatchesTheGoldenFile)
+{
+    ASSERT_EQ(report.PreparedPages().count(), 2);
+    rpttest::expectGolden(QStringLiteral("pedidos.dump"), report.dumpPreparedPages());
+}
+
+TEST_F(OutputReport, PdfHoldsTheTextsWithEmbeddedFontsAndDrawsThePages)
+{
+    const QString dir = vxtest::scratchDir(QStringLiteral("report_pdf"));
+    const QString pdf = dir + QStringLiteral("/pedidos.pdf");
+    report.ExportToPDF(pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    int rc = 0;
+    const QString text = rpttest::run(QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &rc);
+    ASSERT_EQ(rc, 0);
+    for (const char *fixed : {"LISTADO DE PEDIDOS", "Página 1 de 2", "Página 2 de 2",
+                              "Ciudad: Bogotá", "Fin de Cali con Carla", "Vorbax by Quillet",
+                              "Pedidos de cliente activo"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(fixed))) << fixed;
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>")));   // tags honoured, not printed
+
+    const QString info = rpttest::run(QStringLiteral("pdfinfo"), {pdf}, &rc);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts")));   // letter
+
+    const QString fonts = rpttest::run(QStringLiteral("pdffonts"), {pdf}, &rc);
+    ASSERT_EQ(rc, 0);
+    const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty()) << fonts.toStdString();
+    bool bold = false, italic = false;
+    for (const QString &line : lines) {
+        // name type encoding emb sub uni object ID
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(cols.size(), 7) << line.toStdString();
+        EXPECT_EQ(cols.at(cols.size() - 5), QStringLiteral("yes")) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("LiberationSans"))) << line.toStdString();
+        bold |= line.contains(QStringLiteral("Bold"));
+        italic |= line.contains(QStringLiteral("Italic"));
+    }
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(italic);
+
+    const QString prefix = dir + QStringLiteral("/pagina");
+    rpttest::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                              QStringLiteral("50"), QStringLiteral("-f"),
+                                              QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), pdf, prefix}, &rc);
+    ASSERT_EQ(rc, 0);
+    const QStringList png = QDir(dir).entryList({QStringLiteral("pagina*.png")});
+    ASSERT_EQ(png.size(), 1);
+    const QImage page(dir + QLatin1Char('/') + png.first());
+    EXPECT_EQ(page.size(), QSize(425, 550));
+    EXPECT_GT(inkShare(page), 0.005);
+}
+
+TEST_F(OutputReport, PdfExportFailuresAreReported)
+{
+    EXPECT_THROW(report.ExportToPDF(QStringLiteral("/no/existe/carpeta/x.pdf")), EReportError);
+    EXPECT_THROW(report.ExportToPDF(QString()), EReportError);
+}
+
+TEST_F(OutputReport, PrintsThroughAPrinter)
+{
+    const QString pdf = vxtest::scratchDir(QStringLiteral("report_print"))
+                        + QStringLiteral("/impreso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(report.Print(&printer));
+    int rc = 0;
+    const QString text = rpttest::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &rc);
+    EXPECT_TRUE(text.contains(QStringLiteral("LISTADO DE PEDIDOS")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de 2")));
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        // With no printer, printing says so instead of pretending it printed.
+        EXPECT_THROW(report.Print(), EReportError);
+    }
+}
+
+TEST_F(OutputReport, PreviewZoomsNavigatesAndFinds)
+{
+    std::unique_ptr<TfrxPreviewForm> form(report.createPreview());
+    form->show();
+    EXPECT_DOUBLE_EQ(form->zoom(), 1.0);
+    EXPECT_EQ(form->pageCount(), 2);
+    EXPECT_EQ(form->pageIndex(), 0);
+    EXPECT_EQ(form->pageView()->sizeHint(), QSize(816, 1056));
+    form->zoomIn();
+    EXPECT_GT(form->zoom(), 1.0);
+    EXPECT_GT(form->pageView()->sizeHint().width(), 816);
+    form->setZoom(1.0);
+    form->zoomOut();
+    EXPECT_LT(form->zoom(), 1.0);
+    form->setZoom(100);
+    EXPECT_DOUBLE_EQ(form->zoom(), 8.0);
+    form->setZoom(1.0);
+
+    form->nextPage();
+    EXPECT_EQ(form->pageIndex(), 1);
+    form->nextPage();
+    EXPECT_EQ(form->pageIndex(), 1);   // stays on the last page
+    form->firstPage();
+    form->priorPage();
+    EXPECT_EQ(form->pageIndex(), 0);
+    form->lastPage();
+    EXPECT_EQ(form->statusText(), QStringLiteral("Página 2 de 2, 100 %"));
+
+    // Find walks the hits in page order, then says there are no more.
+    form->firstPage();
+    ASSERT_TRUE(form->findText(QStringLiteral("página")));
+    EXPECT_EQ(form->pageIndex(), 0);
+    ASSERT_TRUE(form->findText(QStringLiteral("página")));
+    EXPECT_EQ(form->pageIndex(), 1);
+    EXPECT_FALSE(form->findText(QStringLiteral("página")));
+    EXPECT_FALSE(form->findText(QStringLiteral("no aparece")));
+
+    form->firstPage();
+    const QImage shot = form->pageView()->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(816, 1056));
+    EXPECT_GT(inkShare(shot), 0.005);
+    shot.save(vxtest::scratchDir(QStringLiteral("report_preview")) + QStringLiteral("/p1.png"));
+}
