@@ -49,7 +49,8 @@ QString TPgSqlDialect::mapType(const QString &type) const
         || base == QLatin1String("NVARCHAR2"))
         return args.isEmpty() ? QStringLiteral("TEXT") : QStringLiteral("VARCHAR(%1)").arg(args);
     if (base == QLatin1String("NUMBER"))
-        return args.isEmpty() ? QStringLiteral("NUMERIC") : QStringLiteral("NUMERIC(%1)").arg(args);
+        return args.isEmpty() ? QStringLiteral("NUMERIC")
+                              : QStringLiteral("NUMERIC(%1)").arg(args);
     if (base == QLatin1String("FLOAT"))
         return QStringLiteral("DOUBLE PRECISION");
     if (base == QLatin1String("DATETIME") || base == QLatin1String("DATETIME2")

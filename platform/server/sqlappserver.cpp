@@ -135,15 +135,18 @@ void TSqlAppServer::open()
         const QString text = hideSecrets(failureText(m_db.lastError()));
         m_db.close();
         const QString lower = text.toLower();
+        auto says = [&](const char *a, const char *b) {
+            return lower.contains(QLatin1String(a)) && lower.contains(QLatin1String(b));
+        };
         const QString where = s.host.isEmpty() ? QStringLiteral("local") : s.host;
-        if (lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("authentication")))
+        if (says("password", "") || says("authentication", ""))
             throw EServerError(QStringLiteral("Usuario o contraseña incorrectos para la base de "
                                               "datos \"%1\" del servidor \"%2\".")
                                    .arg(s.databaseName, where));
-        if (lower.contains(QLatin1String("database")) && lower.contains(QLatin1String("does not exist")))
+        if (says("database", "does not exist"))
             throw EServerError(QStringLiteral("No existe la base de datos \"%1\" en el servidor "
                                               "\"%2\".").arg(s.databaseName, where));
-        if (lower.contains(QLatin1String("role")) && lower.contains(QLatin1String("does not exist")))
+        if (says("role", "does not exist"))
             throw EServerError(QStringLiteral("El usuario \"%1\" no existe en el servidor \"%2\".")
                                    .arg(s.user, where));
         throw EServerError(QStringLiteral("No se pudo conectar con la base de datos \"%1\" del "

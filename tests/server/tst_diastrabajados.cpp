@@ -74,7 +74,11 @@ QVariant dt(const char *iso) { return d(iso).startOfDay(); }
 TEST_P(DiasTrabajados, CountsTheSpanAndTheAbsencesInIt)
 {
     const QVariant nullDate = QVariant(QMetaType(QMetaType::QDateTime));
-    struct Case { QVariant settlement, hire, leaving; QString contract; double worked, notWorked; };
+    struct Case {
+        QVariant settlement, hire, leaving;
+        QString contract;
+        double worked, notWorked;
+    };
     const Case cases[] = {
         // Leaving before the settlement: the span ends at the leaving date.
         {dt("2026-12-26"), dt("2026-01-01"), dt("2026-06-30"), "C001", 180, 5 + 5},

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +74,8 @@ TEST(Session, RefusesBadSessionsClearly)
     expectRefused(session("PGSQL", "", "localhost"), "base de datos");
     // Nothing listens on port 1.
     expectRefused(session("PGSQL", "vorbax", "127.0.0.1:1"), "No se pudo conectar");
+    if (QSqlDatabase::isDriverAvailable("QODBC"))
+        expectRefused(session("ODBC", "OrigenQueNoExiste"), "No se pudo conectar");
 }
 
 TEST(Session, UnknownDatabaseOnTheServer)
