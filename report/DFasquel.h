@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 #include <cstdint>
 #include <functional>
 
@@ -14,7 +16,10 @@ class SClientDataSet;
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
+class TDtmGnLibre;
 class TField;
+class TfrxDBDataSetAdapter;
+class TfrxReport;
 
 // The report data module: every query of the settlement run and of the report, the list of
 // employees to print and the values of the current run. Its components are declared in the
@@ -101,6 +106,42 @@ public:
     void TblLocalAfterScroll(TDataSet &DataSet);
 
     // === report wiring, report functions (added with the report) ==========================
+    TfrxReport *frxRptFasquel = nullptr;
+    TfrxDBDataSetAdapter *frxDBLocal = nullptr;
+    TfrxDBDataSetAdapter *frxDBEmpleado = nullptr;
+    TfrxDBDataSetAdapter *frxDBDlCesan = nullptr;
+    TfrxDBDataSetAdapter *frxDBPrenoIngYEgr = nullptr;
+    TfrxDBDataSetAdapter *frxDBGnEmpre2 = nullptr;
+    SClientDataSet *QryDLCesan = nullptr;
+    TDataSource *DtsDLCesan = nullptr;
+    SClientDataSet *QryNmCuent = nullptr;
+    SClientDataSet *QryGnTexpr = nullptr;
+
+    // Creation event: the report loaded from its definition, its datasets and events, the
+    // six report functions registered in their order.
+    void DataModuleCreate(QObject *Sender);
+    // The report's user-function event: the six functions by name in any letter case; an
+    // unknown name gives an invalid (empty) result. The arguments are not read.
+    QVariant frxRptFasquelUserFunction(const QString &MethodName, const QVariantList &Params);
+    // The report's get-value event: the six variables by exact name; any other name leaves
+    // Value as it came.
+    void frxRptFasquelGetValue(const QString &VarName, QVariant &Value);
+    // Re-runs the current employee's final settlement lines (the severance band's rows).
+    void ReConsultarQryDLCesan();
+    // Replaces the whole text of a report object; EReportError when there is no such text
+    // object in the definition.
+    void EscribirTexto(const QString &pStObjeto, const QString &pStTexto);
+
+private:
+    long double RptBfGpHeader1();
+    bool RptBfDetail();
+    bool RptBfSubDetal1();
+    bool RptBfChild5();
+    bool RptBfDetail2();
+    bool RptBfGpFooter1();
+    TDtmGnLibre &gnLibre() const;
+
+public:
 
     // --- handlers bound by name from the stored definition --------------------------------
     using TManejadorDataSet = std::function<void(TDataSet &)>;
