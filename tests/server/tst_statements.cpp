@@ -559,6 +559,53 @@ TEST_F(Statements, EveryStatementRunsAndBothBackendsAgree)
     }
 }
 
+TEST_F(Statements, ColumnsHaveTheModulesTypes)
+{
+    auto find = [](const char *dataset) {
+        for (const Statement &s : statements()) {
+            if (qstrcmp(s.dataset, dataset) == 0)
+                return s;
+        }
+        ADD_FAILURE() << dataset;
+        return Statement{};
+    };
+    struct Expect { const char *dataset, *column; QMetaType::Type type; };
+    const Expect expects[] = {
+        {"QryEmpleado (consulta)", "FEC_INGR", QMetaType::QDateTime},
+        {"QryEmpleado (consulta)", "COD_EMPL", QMetaType::Double},
+        {"QryEmpleado (consulta)", "NRO_CONT", QMetaType::QString},
+        {"QryEmpleado (consulta)", "SUE_BASI", QMetaType::Double},
+        {"Sentencia A", "FEC_FINA", QMetaType::QDateTime},
+        {"Sentencia B acumulado +", "CAN_ACUM", QMetaType::Double},
+        {"QryPrenoIngYEgr (MSSQL)", "CAN_ACUM", QMetaType::Double},
+        {"QryPrenoIngYEgr", "FEC_FINA", QMetaType::QDateTime},
+        {"QrySumCesan", "COD_EMPL", QMetaType::Double},
+        {"QrySumCesan", "NRO_CONT", QMetaType::QString},
+        {"MaximoRmtCesa", "maximo", QMetaType::Int},
+    };
+    for (ScratchDatabase *db : {sqlite, pg}) {
+        if (!db)
+            continue;
+        SCOPED_TRACE(ScratchDatabase::backendName(db->backend()));
+        auto server = db->server("MSSQL");
+        for (const Expect &e : expects) {
+            const TProviderResult r = open(*server, find(e.dataset));
+            for (int i = 0; i < r.columns.size(); ++i) {
+                if (r.columns[i].name.compare(QLatin1String(e.column), Qt::CaseInsensitive))
+                    continue;
+                EXPECT_EQ(r.columns[i].type, e.type) << e.dataset << " " << e.column;
+                for (const auto &row : r.rows)
+                    EXPECT_TRUE(row[i].isNull() || row[i].typeId() == int(e.type));
+            }
+        }
+        // The key columns the MSSQL section casts still match the contract's own text.
+        const TProviderResult sum = open(*server, find("QrySumCesan"));
+        ASSERT_FALSE(sum.rows.isEmpty());
+        EXPECT_EQ(sum.rows[0][1].toString(), QLatin1String(kContract));
+        EXPECT_EQ(sum.rows[0][0].toDouble(), kEmployee);
+    }
+}
+
 TEST_F(Statements, ErrorLogDeletesOfTheRun)
 {
     const QString sql[] = {
