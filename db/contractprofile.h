@@ -8,7 +8,7 @@
 namespace vxdb {
 
 // One company of a generated database.
-struct CompanySpec {
+struct CompanyProfile {
     int code = 1;
     QString initials;
     QString name;
@@ -18,7 +18,7 @@ struct CompanySpec {
 
 // What one employee contract is like; the generator derives every row of the contract from
 // it (the demo reads these from its data file, the random road draws them).
-struct ContractSpec {
+struct ContractProfile {
     QString id;                       // label in the demo data file
     int company = 1;
     double employee = 0;              // COD_EMPL

@@ -15,9 +15,9 @@ QDate readDate(const QJsonObject &o, const char *key)
     return QDate::fromString(o.value(QLatin1String(key)).toString(), Qt::ISODate);
 }
 
-ContractSpec readContract(const QJsonObject &o)
+ContractProfile readContract(const QJsonObject &o)
 {
-    ContractSpec c;
+    ContractProfile c;
     auto str = [&](const char *key, QString &target) {
         if (o.contains(QLatin1String(key)))
             target = o.value(QLatin1String(key)).toString();
@@ -108,7 +108,7 @@ bool DemoData::load(QString *error)
     contracts.clear();
     for (const QJsonValue &v : root.value(QLatin1String("companies")).toArray()) {
         const QJsonObject o = v.toObject();
-        CompanySpec c;
+        CompanyProfile c;
         c.code = o.value(QLatin1String("code")).toInt();
         c.initials = o.value(QLatin1String("initials")).toString();
         c.name = o.value(QLatin1String("name")).toString();
@@ -117,7 +117,7 @@ bool DemoData::load(QString *error)
         companies << c;
     }
     for (const QJsonValue &v : root.value(QLatin1String("contracts")).toArray()) {
-        const ContractSpec c = readContract(v.toObject());
+        const ContractProfile c = readContract(v.toObject());
         if (c.contract.isEmpty() || c.employee <= 0 || !c.hired.isValid() || c.salary <= 0) {
             if (error)
                 *error = QStringLiteral("El contrato de demostración \"%1\" está incompleto.")

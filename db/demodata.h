@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contractspec.h"
+#include "contractprofile.h"
 
 #include <QDate>
 #include <QVector>
@@ -11,8 +11,8 @@ namespace vxdb {
 // the library (db/data/demo.json; db/README-data.md says which contract shows what).
 struct DemoData {
     QDate settlementDate;
-    QVector<CompanySpec> companies;
-    QVector<ContractSpec> contracts;
+    QVector<CompanyProfile> companies;
+    QVector<ContractProfile> contracts;
 
     // False with a Spanish reason when the file is missing or a contract is malformed.
     bool load(QString *error);

@@ -135,6 +135,8 @@ int main(int argc, char **argv)
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("vorbax-gendb"));
+        if (!ok && !replace && error.startsWith(QStringLiteral("Error al crear el esquema")))
+            error += QStringLiteral("\nSi la base de datos ya existe, use --replace.");
         if (!ok)
             return failWith(error);
     }

@@ -3,7 +3,7 @@
 #include "batchinserter.h"
 #include "catalog.h"
 #include "commercialcalendar.h"
-#include "contractspec.h"
+#include "contractprofile.h"
 #include "dbdialect.h"
 #include "demodata.h"
 #include "rng.h"
@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <map>
@@ -73,19 +74,19 @@ public:
 private:
     bool add(const QString &table, const Row &row);
     void writeCommon();
-    void writeCompany(const CompanySpec &company);
-    void writeContract(const ContractSpec &c);
-    void writeConceptRow(const QString &table, const ContractSpec &c, int conceptCode,
+    void writeCompany(const CompanyProfile &company);
+    void writeContract(const ContractProfile &c);
+    void writeConceptRow(const QString &table, const ContractProfile &c, int conceptCode,
                          const QString &payroll, double days, const QDate &from,
                          const QDate &accumulated, const QDate &to, double total, double value,
                          double quantity);
-    void writeHistory(const ContractSpec &c, const SettlementFigures &f);
-    void writeSettlementRows(const ContractSpec &c, const SettlementFigures &f);
-    void writeBases(const ContractSpec &c, const SettlementFigures &f);
-    void writeRecords(const ContractSpec &c, const SettlementFigures &f);
-    void writeAccounts(const ContractSpec &c);
-    QVector<ContractSpec> randomContracts(const CompanySpec &company);
-    Row contractRow(const ContractSpec &c, const SettlementFigures &f) const;
+    void writeHistory(const ContractProfile &c, const SettlementFigures &f);
+    void writeSettlementRows(const ContractProfile &c, const SettlementFigures &f);
+    void writeBases(const ContractProfile &c, const SettlementFigures &f);
+    void writeRecords(const ContractProfile &c, const SettlementFigures &f);
+    void writeAccounts(const ContractProfile &c);
+    QVector<ContractProfile> randomContracts(const CompanyProfile &company);
+    Row contractRow(const ContractProfile &c, const SettlementFigures &f) const;
 
     int code(const char *name) const { return m_catalog.code(QLatin1String(name)); }
 
@@ -109,9 +110,12 @@ bool Generator::add(const QString &table, const Row &row)
         return false;
     auto it = m_inserters.find(table);
     if (it == m_inserters.end()) {
-        // PostgreSQL keeps the unquoted names folded to lower case.
-        const QSqlRecord record = m_db.record(dialectOf(m_db) == DbDialect::PostgreSQL
-                                                  ? table.toLower() : table);
+        // The columns as the statements see them (the driver's catalogue look-up does not
+        // follow PostgreSQL's search path). Table names come from this file only.
+        QSqlQuery probe(m_db);
+        const QSqlRecord record = probe.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0")
+                                                 .arg(table))
+                                      ? probe.record() : QSqlRecord();
         if (record.isEmpty()) {
             m_ok = false;
             m_error = QStringLiteral("Falta la tabla %1: cree primero el esquema.").arg(table);
@@ -147,7 +151,7 @@ void Generator::writeCommon()
     }
 }
 
-void Generator::writeCompany(const CompanySpec &company)
+void Generator::writeCompany(const CompanyProfile &company)
 {
     const int e = company.code;
     add(QStringLiteral("GN_EMPRE"), {e, company.initials, company.name, logoPng(company.colour),
@@ -238,7 +242,7 @@ void Generator::writeCompany(const CompanySpec &company)
                                      m_catalog.text(QStringLiteral("closingText"))});
 }
 
-Row Generator::contractRow(const ContractSpec &c, const SettlementFigures &f) const
+Row Generator::contractRow(const ContractProfile &c, const SettlementFigures &f) const
 {
     const bool retired = c.left.isValid() && c.left <= m_date;
     const QDate salaryDate = c.hired > QDate(m_date.year(), 1, 1) ? c.hired
@@ -261,7 +265,7 @@ Row Generator::contractRow(const ContractSpec &c, const SettlementFigures &f) co
             text(retired ? "RET" : "ACT"), fixed1, 0.0, 0.0, c.rotTurn, text("N")};
 }
 
-void Generator::writeConceptRow(const QString &table, const ContractSpec &c, int conceptCode,
+void Generator::writeConceptRow(const QString &table, const ContractProfile &c, int conceptCode,
                                 const QString &payroll, double days, const QDate &from,
                                 const QDate &accumulated, const QDate &to, double total,
                                 double value, double quantity)
@@ -272,7 +276,7 @@ void Generator::writeConceptRow(const QString &table, const ContractSpec &c, int
 
 // Monthly payroll of the settlement year (for the accumulated-days road, since the hire
 // date): salary days and transport, and the unpaid leave as negative days.
-void Generator::writeHistory(const ContractSpec &c, const SettlementFigures &f)
+void Generator::writeHistory(const ContractProfile &c, const SettlementFigures &f)
 {
     const QString acumu = QStringLiteral("NM_ACUMU");
     const QDate end = c.left.isValid() ? QDate(c.left.year(), c.left.month(), 1)
@@ -309,7 +313,7 @@ void Generator::writeHistory(const ContractSpec &c, const SettlementFigures &f)
 // The final-settlement conceptCode rows (payroll type 'D'), all accumulated and closed at the
 // settlement date: the vacation and bonus dates are then that date too, and the
 // accumulated-days road, which counts up to the latest row end, takes in the last month.
-void Generator::writeSettlementRows(const ContractSpec &c, const SettlementFigures &f)
+void Generator::writeSettlementRows(const ContractProfile &c, const SettlementFigures &f)
 {
     const QString table = c.concepts == QLatin1String("preno") ? QStringLiteral("NM_PRENO")
                                                                : QStringLiteral("NM_ACUMU");
@@ -343,7 +347,8 @@ void Generator::writeSettlementRows(const ContractSpec &c, const SettlementFigur
     if (severanceFrom.isValid()) {
         row(code("COD_CESA"), severanceDays, severanceFrom, f.base, paidSeverance,
             severanceDays);
-        row(code("COD_INTC"), interestDays, interestFrom, paidSeverance, paidInterest, interestDays);
+        row(code("COD_INTC"), interestDays, interestFrom, paidSeverance, paidInterest,
+            interestDays);
     }
     if (f.bonus > 0)
         row(code("COD_PRI1"), f.bonusPeriod.days, f.bonusPeriod.from, f.base, f.bonus,
@@ -355,7 +360,8 @@ void Generator::writeSettlementRows(const ContractSpec &c, const SettlementFigur
         row(code("yearEndBonus"), f.yearEndPeriod.days, f.yearEndPeriod.from, c.salary,
             f.yearEndBonus, f.yearEndPeriod.days);
     if (f.vacationBonus > 0)
-        row(code("vacationBonus"), f.vacationPeriod.days, f.vacationPeriod.from, f.vacationBase, f.vacationBonus, f.vacationPeriod.days);
+        row(code("vacationBonus"), f.vacationPeriod.days, f.vacationPeriod.from, f.vacationBase,
+            f.vacationBonus, f.vacationPeriod.days);
     if (f.indemnity > 0)
         row(code("COD_INDE"), f.indemnityDays, c.hired, c.salary, f.indemnity,
             f.indemnityDays);
@@ -379,7 +385,7 @@ void Generator::writeSettlementRows(const ContractSpec &c, const SettlementFigur
 }
 
 // Bases at the settlement date: 'C' severance, 'P' service bonus, 'V' vacations.
-void Generator::writeBases(const ContractSpec &c, const SettlementFigures &f)
+void Generator::writeBases(const ContractProfile &c, const SettlementFigures &f)
 {
     const QString table = QStringLiteral("NM_BASES");
     auto base = [&](const char *process, int settled, int conceptCode, double value) {
@@ -407,7 +413,7 @@ void Generator::writeBases(const ContractSpec &c, const SettlementFigures &f)
         parts("V", code("COD_VACR"), false);
 }
 
-void Generator::writeRecords(const ContractSpec &c, const SettlementFigures &f)
+void Generator::writeRecords(const ContractProfile &c, const SettlementFigures &f)
 {
     const bool consigned = c.regime == QLatin1String("C") || c.regime == QLatin1String("O");
     const QString regime = consigned ? QStringLiteral("C") : QStringLiteral("T");
@@ -457,7 +463,7 @@ void Generator::writeRecords(const ContractSpec &c, const SettlementFigures &f)
                                          c.taxBenefit});
 }
 
-void Generator::writeAccounts(const ContractSpec &c)
+void Generator::writeAccounts(const ContractProfile &c)
 {
     const QString table = QStringLiteral("NM_CUENT");
     const int entity = int(qint64(c.employee) % 5) + 1;
@@ -489,7 +495,7 @@ void Generator::writeAccounts(const ContractSpec &c)
     }
 }
 
-void Generator::writeContract(const ContractSpec &c)
+void Generator::writeContract(const ContractProfile &c)
 {
     const SettlementFigures f = settle(c, m_date, m_minimumWage, m_transport);
     add(QStringLiteral("NM_CONTR"), contractRow(c, f));
@@ -512,19 +518,19 @@ void Generator::writeContract(const ContractSpec &c)
     writeRecords(c, f);
 }
 
-QVector<ContractSpec> Generator::randomContracts(const CompanySpec &company)
+QVector<ContractProfile> Generator::randomContracts(const CompanyProfile &company)
 {
     const QJsonArray firstNames = m_catalog.list(QStringLiteral("firstNames"));
     const QJsonArray surnames = m_catalog.list(QStringLiteral("surnames"));
     const double minimum = m_minimumWage;
-    QVector<ContractSpec> contracts;
+    QVector<ContractProfile> contracts;
     contracts.reserve(m_options.contractsPerCompany);
     for (int i = 0; i < m_options.contractsPerCompany; ++i) {
-        ContractSpec c;
+        ContractProfile c;
         c.company = company.code;
         c.contract = QStringLiteral("CT-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         if (!contracts.isEmpty() && m_rng.chance(0.03)) {
-            const ContractSpec &previous = contracts.last();
+            const ContractProfile &previous = contracts.last();
             c.employee = previous.employee;
             c.names = previous.names;
             c.surnames = previous.surnames;
@@ -661,8 +667,8 @@ bool Generator::run(QString *error, GeneratorStats *stats)
     m_minimumWage = m_catalog.number(QStringLiteral("minimumWage"));
     m_transport = m_catalog.number(QStringLiteral("transportAllowance"));
 
-    QVector<CompanySpec> companies;
-    QVector<ContractSpec> demoContracts;
+    QVector<CompanyProfile> companies;
+    QVector<ContractProfile> demoContracts;
     if (m_options.demo) {
         DemoData demo;
         if (!demo.load(&reason))
@@ -677,7 +683,7 @@ bool Generator::run(QString *error, GeneratorStats *stats)
         static const char *const colours[] = {"#1f5fa8", "#b8412c", "#2e7d32", "#6a1b9a",
                                               "#ef6c00"};
         for (int i = 1; i <= m_options.companies; ++i) {
-            CompanySpec c;
+            CompanyProfile c;
             c.code = i;
             c.initials = QStringLiteral("EMP%1").arg(i, 3, 10, QLatin1Char('0'));
             c.name = QStringLiteral("EMPRESA DE PRUEBAS %1 S.A.S.").arg(i);
@@ -692,12 +698,12 @@ bool Generator::run(QString *error, GeneratorStats *stats)
                         .arg(m_db.lastError().text()));
     writeCommon();
     int contractCount = 0;
-    for (const CompanySpec &company : companies) {
+    for (const CompanyProfile &company : companies) {
         writeCompany(company);
-        const QVector<ContractSpec> contracts = m_options.demo ? demoContracts
+        const QVector<ContractProfile> contracts = m_options.demo ? demoContracts
                                                                : randomContracts(company);
         QSet<double> employees;
-        for (const ContractSpec &c : contracts) {
+        for (const ContractProfile &c : contracts) {
             if (c.company != company.code)
                 continue;
             if (!employees.contains(c.employee)) {

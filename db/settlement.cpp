@@ -35,7 +35,7 @@ double roundTo(double value, int decimals)
 
 double pesos(double amount) { return std::round(amount); }
 
-SettlementFigures settle(const ContractSpec &c, const QDate &d, double minimumWage,
+SettlementFigures settle(const ContractProfile &c, const QDate &d, double minimumWage,
                          double transportAllowance)
 {
     SettlementFigures f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contractspec.h"
+#include "contractprofile.h"
 
 #include <QDate>
 #include <QVector>
@@ -75,7 +75,7 @@ struct SettlementFigures {
 };
 
 // Works out the settlement of one contract at the settlement date.
-SettlementFigures settle(const ContractSpec &contract, const QDate &settlementDate,
+SettlementFigures settle(const ContractProfile &contract, const QDate &settlementDate,
                          double minimumWage, double transportAllowance);
 
 // Whole pesos, halves away from zero.

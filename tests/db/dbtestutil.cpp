@@ -199,8 +199,8 @@ std::string firstDifference(const QStringList &a, const QStringList &b)
 {
     for (int i = 0; i < qMin(a.size(), b.size()); ++i) {
         if (a[i] != b[i])
-            return QStringLiteral("line %1:\n  %2\n  %3").arg(i).arg(a[i].left(300), b[i].left(300))
-                .toStdString();
+            return QStringLiteral("line %1:\n  %2\n  %3")
+                .arg(i).arg(a[i].left(300), b[i].left(300)).toStdString();
     }
     if (a.size() != b.size())
         return QStringLiteral("%1 lines against %2").arg(a.size()).arg(b.size()).toStdString();

@@ -252,12 +252,12 @@ TEST(Settlement, GrantsTransportOnlyStrictlyBelowTwoMinimumWages)
         {minimum, "I", false}, {minimum, "V", true},
     };
     for (const Case &c : cases) {
-        vxdb::ContractSpec spec;
-        spec.salary = c.salary;
-        spec.salaryType = QLatin1String(c.salaryType);
-        spec.hired = QDate(2024, 3, 1);
-        spec.left = QDate(2026, 12, 15);
-        const vxdb::SettlementFigures f = vxdb::settle(spec, QDate(2026, 12, 26), minimum,
+        vxdb::ContractProfile profile;
+        profile.salary = c.salary;
+        profile.salaryType = QLatin1String(c.salaryType);
+        profile.hired = QDate(2024, 3, 1);
+        profile.left = QDate(2026, 12, 15);
+        const vxdb::SettlementFigures f = vxdb::settle(profile, QDate(2026, 12, 26), minimum,
                                                        transport);
         EXPECT_EQ(f.transportEligible, c.eligible) << c.salary << c.salaryType;
         EXPECT_DOUBLE_EQ(f.base, c.salary + (c.eligible ? transport : 0));
@@ -266,11 +266,11 @@ TEST(Settlement, GrantsTransportOnlyStrictlyBelowTwoMinimumWages)
 
 TEST(Settlement, SettlesAWholeYearToOneMonthOfBase)
 {
-    vxdb::ContractSpec spec;
-    spec.salary = 1800000;
-    spec.hired = QDate(2020, 1, 1);
-    spec.left = QDate(2026, 12, 31);
-    const vxdb::SettlementFigures f = vxdb::settle(spec, QDate(2026, 12, 31), 1423500, 200000);
+    vxdb::ContractProfile profile;
+    profile.salary = 1800000;
+    profile.hired = QDate(2020, 1, 1);
+    profile.left = QDate(2026, 12, 31);
+    const vxdb::SettlementFigures f = vxdb::settle(profile, QDate(2026, 12, 31), 1423500, 200000);
     ASSERT_FALSE(f.records.isEmpty());
     const vxdb::SeveranceRecord &last = f.records.last();
     EXPECT_EQ(last.kind, QStringLiteral("D"));

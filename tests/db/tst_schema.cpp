@@ -184,7 +184,8 @@ TEST_P(SchemaTest, RefusesToCreateTheSchemaTwiceAndKeepsTheFirst)
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO GN_PROGR VALUES ('VFasquel')")));
     QString error;
     EXPECT_FALSE(vxdb::createSchema(db(), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Error al crear el esquema"))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error al crear el esquema")))
+        << error.toStdString();
     EXPECT_EQ(dbtest::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM GN_PROGR")).toInt(), 1);
 
     ASSERT_TRUE(vxdb::dropSchema(db(), &error)) << error.toStdString();
