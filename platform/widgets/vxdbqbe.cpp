@@ -355,6 +355,11 @@ void TVXDBQbe::Ejecutar(const QVector<TQbeCondicion> &condiciones)
 void TVXDBQbe::Click()
 {
     try {
+        // OnClick may restore the stored statement, which closes the data set: a cancelled
+        // dialog puts back the list the user had.
+        auto *cds = dynamic_cast<SClientDataSet *>(m_dataSet);
+        const QStringList previousSql = cds ? cds->SQL() : QStringList();
+        const bool wasActive = cds && cds->Active();
         if (OnClick)
             OnClick(*this);
         if (!m_dataSet)
@@ -372,6 +377,11 @@ void TVXDBQbe::Click()
             Ejecutar(dialog.condiciones());
         else if (result == TVXDBQbeDialog::Todos)
             ConsultarTodos();
+        else if (cds && (cds->SQL() != previousSql || cds->Active() != wasActive)) {
+            cds->setSQL(previousSql);
+            if (wasActive)
+                cds->Open();
+        }
     } catch (...) {
         m_dialog = nullptr;
         Application()->HandleException();
