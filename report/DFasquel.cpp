@@ -137,6 +137,7 @@ void TDtmFasquel::setForma(IFrmFasquel *forma)
 void TDtmFasquel::DoCreate()
 {
     // The module's creation event; the report wiring runs from here.
+    DataModuleCreate(this);
 }
 
 IFrmFasquel &TDtmFasquel::forma() const

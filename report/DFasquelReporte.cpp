@@ -1,0 +1,151 @@
+// The settlement report's wiring: its definition, its datasets, the registration and dispatch
+// of the six report functions and the answers to its variables.
+#include "DFasquel.h"
+
+#include "DFasquelForma.h"
+#include "UGnLibre.h"
+#include "clientdataset.h"
+#include "datasource.h"
+#include "definitionloader.h"
+#include "exceptions.h"
+#include "formatsettings.h"
+#include "frxDBDataSetAdapter.h"
+#include "frxreport.h"
+#include "sclientdataset.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kDefinicionReporte = QStringLiteral(":/report/frxRptFasquel.json");
+
+// The process form fixes the settlement type of every run of this module.
+const QString kTipoCesantia = QStringLiteral("D");
+const QString kPrograma = QStringLiteral("VFasquel");
+
+struct TFuncionReporte
+{
+    const char *declaracion;
+    const char *nombre;
+};
+
+// In the order of registration, which is also the order of the dispatch's tests.
+constexpr TFuncionReporte kFunciones[] = {
+    {"function RptBfGpHeader1 : Extended;", "RptBfGpHeader1"},
+    {"function RptBfDetail : Boolean;", "RptBfDetail"},
+    {"function RptBfSubDetal1 : Boolean;", "RptBfSubDetal1"},
+    {"function RptBfChild5 : Boolean;", "RptBfChild5"},
+    {"function RptBfDetail2 : Boolean;", "RptBfDetail2"},
+    {"function RptBfGpFooter1 : Boolean;", "RptBfGpFooter1"},
+};
+
+bool mismoNombre(const QString &pStLlamado, const char *pStFuncion)
+{
+    return pStLlamado.toUpper() == QString::fromLatin1(pStFuncion).toUpper();
+}
+
+} // namespace
+
+void TDtmFasquel::DataModuleCreate(QObject *)
+{
+    QryDLCesan = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryDLCesan"));
+    QryNmCuent = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryNmCuent"));
+    QryGnTexpr = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryGnTexpr"));
+    DtsDLCesan = FuenteDatos(QStringLiteral("DtsDLCesan"));
+
+    if (!frxRptFasquel) {
+        frxRptFasquel = new TfrxReport(this);
+        frxRptFasquel->setObjectName(QStringLiteral("frxRptFasquel"));
+        // The definition goes first: loading a definition starts the report afresh.
+        if (QFile::exists(kDefinicionReporte))
+            frxRptFasquel->LoadFromResource(kDefinicionReporte);
+
+        auto adaptador = [this](const char *nombre, TfrxDBDataSetAdapter::TObtenerDataSet ds) {
+            auto *a = new TfrxDBDataSetAdapter(QString::fromLatin1(nombre), std::move(ds), this);
+            frxRptFasquel->setDataSet(a->userName(), a);
+            return a;
+        };
+        frxDBLocal = adaptador("TblLocal", [this]() -> TDataSet * { return TblLocal; });
+        frxDBEmpleado = adaptador("QryEmpleado", [this]() -> TDataSet * { return QryEmpleado; });
+        frxDBDlCesan = adaptador("QryDLCesan", [this]() -> TDataSet * { return QryDLCesan; });
+        frxDBPrenoIngYEgr = adaptador("QryPrenoIngYEgr",
+                                      [this]() -> TDataSet * { return QryPrenoIngYEgr; });
+        // The company row lives on the base form, which is handed over after creation.
+        frxDBGnEmpre2 = adaptador("QryGnEmpresa", [this]() -> TDataSet * {
+            return m_forma ? m_forma->CdsGnEmpre() : nullptr;
+        });
+
+        frxRptFasquel->OnUserFunction = [this](const QString &nombre, const QVariantList &args) {
+            return frxRptFasquelUserFunction(nombre, args);
+        };
+        frxRptFasquel->OnGetValue = [this](const QString &variable) {
+            QVariant valor;
+            frxRptFasquelGetValue(variable, valor);
+            return valor;
+        };
+    }
+
+    for (const TFuncionReporte &f : kFunciones)
+        if (!frxRptFasquel->findFunction(QString::fromLatin1(f.nombre)))
+            frxRptFasquel->AddFunction(QString::fromLatin1(f.declaracion), QString(), QString());
+}
+
+QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const QVariantList &)
+{
+    QVariant resultado;
+    if (mismoNombre(MethodName, kFunciones[0].nombre))
+        resultado = double(RptBfGpHeader1());
+    if (mismoNombre(MethodName, kFunciones[1].nombre))
+        resultado = RptBfDetail();
+    if (mismoNombre(MethodName, kFunciones[2].nombre))
+        resultado = RptBfSubDetal1();
+    if (mismoNombre(MethodName, kFunciones[3].nombre))
+        resultado = RptBfChild5();
+    if (mismoNombre(MethodName, kFunciones[4].nombre))
+        resultado = RptBfDetail2();
+    if (mismoNombre(MethodName, kFunciones[5].nombre))
+        resultado = RptBfGpFooter1();
+    return resultado;
+}
+
+void TDtmFasquel::frxRptFasquelGetValue(const QString &VarName, QVariant &Value)
+{
+    if (VarName == QLatin1String("gChTipCesa"))
+        Value = kTipoCesantia;
+    if (VarName == QLatin1String("gBoCheckBox1"))
+        Value = forma().CheckBox1();
+    if (VarName == QLatin1String("gStDateFormat"))
+        Value = FormatSettings().ShortDateFormat;
+    if (VarName == QLatin1String("gSmCodEmpr"))
+        Value = codigoEmpresa();
+    if (VarName == QLatin1String("gStCodUsua"))
+        Value = forma().CodiUsua();
+    if (VarName == QLatin1String("gStNomProg"))
+        Value = kPrograma;
+}
+
+void TDtmFasquel::EscribirTexto(const QString &pStObjeto, const QString &pStTexto)
+{
+    TfrxComponent *objeto = frxRptFasquel ? frxRptFasquel->FindObject(pStObjeto) : nullptr;
+    if (!objeto || !objeto->hasText())
+        throw EReportError(QStringLiteral("El reporte no tiene el objeto de texto \"%1\".")
+                               .arg(pStObjeto));
+    objeto->setText(pStTexto);
+}
+
+TDtmGnLibre &TDtmFasquel::gnLibre() const
+{
+    if (!DtmGnLibre)
+        throw Exception(QStringLiteral("La librería general no está cargada."));
+    return *DtmGnLibre;
+}
+
+void TDtmFasquel::ReConsultarQryDLCesan()
+{
+    gnLibre().ReConsultar(
+        *QryDLCesan,
+        TVariantArray{Variant(int32_t(codigoEmpresa())),
+                      Variant(QryEmpleado->FieldByName(QStringLiteral("cod_empl")).AsFloat()),
+                      Variant(QryEmpleado->FieldByName(QStringLiteral("nro_cont")).AsString()),
+                      Variant::fromDate(gDtFecCesan)});
+}
