@@ -58,8 +58,8 @@ QString TSqliteDialect::currentTimestampSql() const
 
 void TSqliteDialect::reset()
 {
-    m_dateColumns.clear();
-    m_dateColumnsKnown = false;
+    m_tableColumns.clear();
+    m_tableColumnsKnown = false;
 }
 
 void TSqliteDialect::adapt(TSqlTokens &tokens) const
@@ -107,28 +107,30 @@ QString TSqliteDialect::mapType(const QString &type) const
     }
 }
 
-const QSet<QString> &TSqliteDialect::dateColumns(sqlite3_stmt *statement)
+const QHash<QString, QMetaType::Type> &TSqliteDialect::tableColumns(sqlite3_stmt *statement)
 {
-    if (m_dateColumnsKnown || !statement)
-        return m_dateColumns;
-    m_dateColumnsKnown = true;
+    if (m_tableColumnsKnown || !statement)
+        return m_tableColumns;
+    m_tableColumnsKnown = true;
     sqlite3 *db = sqlite3_db_handle(statement);
     // Read straight from the connection: a QSqlQuery here would disturb the caller's one.
     static const char sql[] =
         "SELECT upper(c.name), upper(c.type) FROM sqlite_master m, pragma_table_info(m.name) c "
-        "WHERE m.type IN ('table', 'view')";
+        "WHERE m.type IN ('table', 'view') ORDER BY m.name, c.cid";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
             const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-            if (type && typeOfDeclaration(QString::fromUtf8(type)) == QMetaType::QDateTime) {
-                const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-                m_dateColumns.insert(QString::fromUtf8(name));
-            }
+            if (!name || !type || !*type)
+                continue;
+            const QString key = QString::fromUtf8(name);
+            if (!m_tableColumns.contains(key))
+                m_tableColumns.insert(key, typeOfDeclaration(QString::fromUtf8(type)));
         }
     }
     sqlite3_finalize(stmt);
-    return m_dateColumns;
+    return m_tableColumns;
 }
 
 QVector<TProviderColumn> TSqliteDialect::describeColumns(const QSqlQuery &query,
@@ -191,8 +193,9 @@ QVector<TProviderColumn> TSqliteDialect::describeColumns(const QSqlQuery &query,
             }
         }
         if (!anyValue) {
-            c.type = dateColumns(stmt).contains(c.name.toUpper()) ? QMetaType::QDateTime
-                                                                  : QMetaType::QString;
+            // Nothing to go by but the name: SUM(VAL_BASE) AS VAL_BASE over no rows takes
+            // the type of the table column it is named after.
+            c.type = tableColumns(stmt).value(c.name.toUpper(), QMetaType::QString);
         } else if (anyBlob) {
             c.type = QMetaType::QByteArray;
         } else if (allInt) {

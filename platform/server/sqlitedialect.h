@@ -3,7 +3,6 @@
 #include "sqldialect.h"
 
 #include <QHash>
-#include <QSet>
 
 struct sqlite3_stmt;
 
@@ -27,8 +26,9 @@ protected:
     QString mapType(const QString &type) const override;
 
 private:
-    // Names of the date columns of the database's tables, upper case.
-    const QSet<QString> &dateColumns(sqlite3_stmt *statement);
-    QSet<QString> m_dateColumns;
-    bool m_dateColumnsKnown = false;
+    // The declared type of each column name of the database's tables (upper case; the first
+    // table wins when two disagree).
+    const QHash<QString, QMetaType::Type> &tableColumns(sqlite3_stmt *statement);
+    QHash<QString, QMetaType::Type> m_tableColumns;
+    bool m_tableColumnsKnown = false;
 };

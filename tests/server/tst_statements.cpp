@@ -551,8 +551,13 @@ TEST_F(Statements, EveryStatementRunsAndBothBackendsAgree)
         for (int i = 0; i < a.columns.size(); ++i) {
             const TProviderColumn &ca = a.columns.at(i), &cb = b.columns.at(i);
             EXPECT_EQ(ca.name.toUpper(), cb.name.toUpper());
-            // A whole number is a whole number, whatever width each backend gives it.
-            if (!(integral(ca.type) && integral(cb.type)))
+            // A whole number is a whole number, whatever width each backend gives it. SQLite
+            // has no type for a computed column that is NULL throughout and named after no
+            // table column (MAX(...) AS SECUENCIAL over no rows): it answers a text.
+            const bool untyped = ca.type == QMetaType::QString
+                                 && std::all_of(a.rows.begin(), a.rows.end(),
+                                                [i](const auto &row) { return row[i].isNull(); });
+            if (!(integral(ca.type) && integral(cb.type)) && !untyped)
                 EXPECT_EQ(ca.type, cb.type) << ca.name.toStdString();
         }
         EXPECT_EQ(canonicalRows(a), canonicalRows(b));
