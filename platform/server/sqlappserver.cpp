@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kPreparedCacheSize = 512;
+// Prepared statements kept per command text: the run sends the same few thousands of times.
+constexpr int kQueryCacheSize = 128;
 
 QString failureText(const QSqlError &error)
 {
@@ -170,6 +172,7 @@ void TSqlAppServer::open()
 void TSqlAppServer::close()
 {
     m_prepared.clear();
+    m_queries.clear(); // before the connection goes
     if (m_db.isValid())
         m_db.close();
 }
@@ -241,20 +244,41 @@ TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
     return result;
 }
 
+std::shared_ptr<QSqlQuery> TSqlAppServer::cachedQuery(const QString &sql,
+                                                      const TPreparedSql &prepared)
+{
+    auto it = m_queries.constFind(sql);
+    if (it != m_queries.constEnd())
+        return it.value();
+    if (m_queries.size() >= kQueryCacheSize)
+        m_queries.clear();
+    auto query = std::make_shared<QSqlQuery>(m_db);
+    query->setForwardOnly(true);
+    if (!query->prepare(prepared.text))
+        fail(*query);
+    m_queries.insert(sql, query);
+    return query;
+}
+
+TProviderResult TSqlAppServer::execCached(const QString &sql, QSqlQuery &query)
+{
+    if (!query.exec()) {
+        // A statement that failed is prepared afresh next time.
+        const auto keep = m_queries.take(sql);
+        fail(query);
+    }
+    return fetch(query);
+}
+
 TProviderResult TSqlAppServer::run(const QString &sql, const QVariantList &values)
 {
     ensureOpen();
     const auto keep = prepared(sql);
     const TPreparedSql &p = *keep;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(p.text))
-        fail(query);
+    const auto query = cachedQuery(sql, p);
     for (qsizetype i = 0; i < p.markers.size(); ++i)
-        query.addBindValue(m_dialect->parameterValue(values.value(i)));
-    if (!query.exec())
-        fail(query);
-    return fetch(query);
+        query->bindValue(int(i), m_dialect->parameterValue(values.value(i)));
+    return execCached(sql, *query);
 }
 
 TProviderResult TSqlAppServer::openProvider(const QString &providerName,
@@ -270,21 +294,20 @@ TProviderResult TSqlAppServer::openProvider(const QString &providerName,
     QHash<QString, qsizetype> byName;
     for (qsizetype i = params.size() - 1; i >= 0; --i)
         byName.insert(params.at(i).name.trimmed().toUpper(), i);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(p.text))
-        fail(query);
+    QVariantList values;
+    values.reserve(p.markers.size());
     for (const QString &marker : p.markers) {
         const qsizetype index = byName.value(marker, -1);
         if (index < 0)
             throw EServerError(QStringLiteral("Falta el parámetro \"%1\" de la sentencia del "
                                               "proveedor \"%2\".").arg(marker, providerName));
         const TProviderParam &param = params.at(index);
-        query.addBindValue(m_dialect->parameterValue(param.value, param.declaredType));
+        values.append(m_dialect->parameterValue(param.value, param.declaredType));
     }
-    if (!query.exec())
-        fail(query);
-    return fetch(query);
+    const auto query = cachedQuery(commandText, p);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->bindValue(int(i), values.at(i));
+    return execCached(commandText, *query);
 }
 
 int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)

@@ -55,6 +55,8 @@ private:
     void ensureOpen();
     std::shared_ptr<const TPreparedSql> prepared(const QString &sql);
     TProviderResult run(const QString &sql, const QVariantList &values);
+    std::shared_ptr<QSqlQuery> cachedQuery(const QString &sql, const TPreparedSql &prepared);
+    TProviderResult execCached(const QString &sql, QSqlQuery &query);
     TProviderResult fetch(QSqlQuery &query);
     [[noreturn]] void fail(QSqlQuery &query);
     bool connectionLost();
@@ -67,4 +69,5 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<TSqlDialect> m_dialect;
     QHash<QString, std::shared_ptr<const TPreparedSql>> m_prepared;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
 };
