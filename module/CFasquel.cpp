@@ -1,5 +1,7 @@
 #include "CFasquel.h"
 
+#include "DFasquel.h"
+#include "UFasquel.h"
 #include "UGnLibre.h"
 #include "Ugnproce.h"
 #include "application.h"
@@ -17,22 +19,6 @@
 TFrmFormaProcesos *gFrmProceso = nullptr;
 
 namespace {
-
-// The base process form, when no process form of the module has registered.
-TFrmFormaProcesos *FrmFormaProcesos = nullptr;
-
-struct TRegistro
-{
-    TObjetoModulo moduloReporte;
-    TObjetoModulo formaProceso;
-    std::function<TFrmFormaProcesos *()> forma;
-};
-
-TRegistro &registro()
-{
-    static TRegistro r;
-    return r;
-}
 
 // ---- server identifiers -------------------------------------------------------------------
 
@@ -186,21 +172,6 @@ VxWindowHandle cargar(const QString &protocolo, const QString &alias, const QStr
 
 } // namespace
 
-// ---- registration -------------------------------------------------------------------------
-
-bool RegistrarModuloReporte(TObjetoModulo objeto)
-{
-    registro().moduloReporte = std::move(objeto);
-    return true;
-}
-
-bool RegistrarFormaProceso(TObjetoModulo objeto, std::function<TFrmFormaProcesos *()> forma)
-{
-    registro().formaProceso = std::move(objeto);
-    registro().forma = std::move(forma);
-    return true;
-}
-
 // ---- parameter string ---------------------------------------------------------------------
 
 void CargarParametros()
@@ -247,17 +218,13 @@ void CargarParametros()
 
 void CrearFormas()
 {
+    // Each reference is set before its object's start-up runs: the report data module
+    // reaches the general library, the form the report data module.
     TApplication &app = *TApplication::instance();
     app.CreateForm(DtmGnLibre);
-    if (registro().moduloReporte.crear)
-        registro().moduloReporte.crear();
-    if (registro().formaProceso.crear) {
-        registro().formaProceso.crear();
-        gFrmProceso = registro().forma ? registro().forma() : nullptr;
-    } else {
-        app.CreateForm(FrmFormaProcesos);
-        gFrmProceso = FrmFormaProcesos;
-    }
+    app.CreateForm(DtmFasquel);
+    app.CreateForm(FrmFasquel);
+    gFrmProceso = FrmFasquel;
 }
 
 int32_t StrToInt(const QString &text)
@@ -299,19 +266,18 @@ void VOpUnLoadDll()
 {
     // Each reference is cleared once its object is gone, so a second unload (or a resize
     // after this one) finds nothing.
-    if (registro().formaProceso.liberar && registro().forma && registro().forma()) {
-        gFrmProceso = nullptr;
-        registro().formaProceso.liberar();
-    } else if (FrmFormaProcesos) {
-        TFrmFormaProcesos *forma = FrmFormaProcesos;
-        FrmFormaProcesos = nullptr;
-        gFrmProceso = nullptr;
+    gFrmProceso = nullptr;
+    if (FrmFasquel) {
+        TFrmFasquel *forma = FrmFasquel;
         forma->close();
         delete forma;
+        FrmFasquel = nullptr;
     }
-    gFrmProceso = nullptr;
-    if (registro().moduloReporte.liberar)
-        registro().moduloReporte.liberar();
+    if (DtmFasquel) {
+        TDtmFasquel *reporte = DtmFasquel;
+        delete reporte;
+        DtmFasquel = nullptr;
+    }
     if (DtmGnLibre) {
         TDtmGnLibre *libre = DtmGnLibre;
         DtmGnLibre = nullptr;

@@ -3,7 +3,6 @@
 #include "widestring.h"
 
 #include <cstdint>
-#include <functional>
 
 // The module's entry points: the host loads the module with the user's session, receives the
 // process form's window, asks for the server identifiers, passes size requests and unloads
@@ -94,17 +93,3 @@ void CrearFormas();
 // 32 bits. Raises EConvertError "'<text>' no es un valor entero válido".
 int32_t StrToInt(const QString &text);
 
-// The module's later objects register how they are created and released, from a unit
-// initialisation of a source compiled into the module. Creation runs through the
-// application object (TApplication::CreateForm) so that the reference is set before the
-// object's start-up; release deletes the object and sets its reference to null.
-struct TObjetoModulo
-{
-    std::function<void()> crear;
-    std::function<void()> liberar;
-};
-// Step 2: the report data module.
-bool RegistrarModuloReporte(TObjetoModulo objeto);
-// Step 3: the process form; forma() answers it once created (null when it failed).
-// Until one registers, the suite's base process form stands in.
-bool RegistrarFormaProceso(TObjetoModulo objeto, std::function<TFrmFormaProcesos *()> forma);

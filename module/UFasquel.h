@@ -1,0 +1,147 @@
+#pragma once
+
+#include "datetime.h"
+#include "frmformaprocesos.h"
+#include "messageevent.h"
+
+#include <QChar>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class IFrmFasquel;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class TDBGrid;
+class TGauge;
+class TVxFecha;
+class TfrxPreviewForm;
+class TfrxReport;
+
+// The module's process form: the settlement date with its check, the option to show the
+// monthly settlement base, the employee grid, the run statistics and the settlement run that
+// ends in the summary and the report preview. It answers the report data module's call-backs.
+class TFrmFasquel : public TFrmFormaProcesos
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmFasquel(QWidget *parent = nullptr);
+    ~TFrmFasquel() override;
+
+    // --- event handlers ------------------------------------------------------------------
+    void FormCreate() override;
+    void cmbEmpresaChange() override;
+    void VXDBQbe1Click();
+    void VxFecCesanClick(TVxFecha &Sender);
+    // Raises the silent abort after posting WM_FECHA_INVALIDA when the date does not read.
+    void EdtFecExit();
+    void WmFechaInvalida(TMessage &Message);
+    void pgcCtrlResize();
+    void btnActualizarClick();
+    // The run: "&Preliminar", "Imprimir" and their menu items. Failures go to the default
+    // error display; a click while a run goes on is ignored.
+    void BitBtnProceso();
+    void PrepararPgina1Click();
+    void Salir1Click();
+
+    // --- public operations ---------------------------------------------------------------
+    QString CodiUsua() const;
+    QString Driver() const;
+    void IniciaProc(int pInCantRegis);
+    void RegistrarProc(double pDoCodEmpl, const QString &pStNomEmpl, int pInNumRgpr,
+                       const QString &pStDesProc, int pInTotItem);
+    bool CheckBox1() const;
+    QChar TipoCesa() const;
+    void PgeProcesoResize();
+
+    QString ListaTiposNomina() const;
+    static void AgregarItemLista(const QString &pStItem, QString &pStLista);
+
+    // The run's steps, failures raised instead of shown.
+    void Procesar();
+    bool CorridaEnCurso() const { return m_corriendo; }
+
+    // When set, the preview is handed to it instead of being shown, and closed afterwards
+    // (the batch road exports from it; tests read it).
+    std::function<void(TfrxPreviewForm &preview)> AlMostrarVista;
+
+    // The main job without a person: "empresa", "fecha" (short date form), "todos" (bool) or
+    // "condiciones" (texts "<campo> <operador> <valor>", "O " before one joins it by OR),
+    // "pdf" (the file the preview exports to). Answers "resumen" (the summary's text),
+    // "icono", "conErrores", "errores" (the run's error list), "pdf", and "error" with the
+    // message when the run could not end.
+    Q_INVOKABLE QVariantMap EjecutarLote(const QVariantMap &opciones);
+
+    // The user's date check message.
+    static QString MensajeFechaInvalida();
+    // The left edge that centres a control of the given width in the given width.
+    static int Centrado(int pInAncho, int pInAnchoControl);
+
+    void WndProc(TMessage &message) override;
+
+    // --- components ------------------------------------------------------------------------
+    QWidget *Panel1 = nullptr;
+    QLabel *LblFecCesan = nullptr;
+    QLineEdit *EdtFecCesan = nullptr;
+    TVxFecha *VxFecCesan = nullptr;
+    QCheckBox *ChkCheckBox1 = nullptr;      // "CheckBox1"
+    QTabWidget *PgeProceso = nullptr;
+    QWidget *tsGrid = nullptr;
+    TDBGrid *dbgrdDBGrdEmpleados = nullptr;
+    QWidget *TbsProgreso = nullptr;
+    QGroupBox *grp1 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *LblNomEmpl = nullptr;
+    QLabel *Label16 = nullptr;
+    QLabel *LblEllapsed = nullptr;
+    QLabel *LblItemActual = nullptr;
+    QLabel *LblDesProc = nullptr;
+    TGauge *GgePorProc = nullptr;
+    QPushButton *btnActualizar = nullptr;
+    QPushButton *BitBtnImprimir = nullptr;
+    QPushButton *btnErrores = nullptr;
+    QMenu *Archivo1 = nullptr;
+    QAction *PresentacinPreliminar1 = nullptr;
+    QAction *PrepararPgina1 = nullptr;
+    QAction *Imprimir1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *Salir1 = nullptr;
+
+    TDateTime gDtHorInic = 0;    // start of the current run
+
+    // The statistics page shown or hidden, as the run and the company change leave it.
+    void MostrarEstadisticas(bool pBoVisible);
+    bool EstadisticasVisibles() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class TEnlaceReporte;
+    class TCorridaActiva;
+
+    void crearComponentes();
+    void crearMenu();
+    TfrxReport &reporte() const;
+    void MostrarReporte();
+    void validarFecha();
+
+    std::unique_ptr<TEnlaceReporte> m_enlace;
+    bool m_corriendo = false;
+    bool m_estadoIniciado = false;
+};
+
+// Unit values of the form.
+extern TFrmFasquel *FrmFasquel;
+extern QString gStSqlEmpleado;     // the employee query's stored command text
+extern QChar gChTipCesa;           // settlement type: always 'D'
+extern QString gStTipNomi;         // quoted payroll-type list of the run
+
+// The form's own message: a field whose text did not pass its check on exit.
+constexpr unsigned WM_FECHA_INVALIDA = WM_USER + 100;
