@@ -75,8 +75,13 @@ TPreparedSql TSqlDialect::prepare(const QString &sql, const QString &hostDialect
     if (empty)
         throw EServerError(QStringLiteral("La sentencia está vacía."));
     for (TSqlToken &t : tokens) {
-        if (t.isSymbol(u";"))
+        // Comments go: Qt's own scan for markers does not know them, and a quote inside
+        // one would hide the markers after it.
+        if (t.isSymbol(u";") || t.kind == TSqlToken::Comment)
             t = TSqlToken{TSqlToken::Space, QStringLiteral(" ")};
+        else if (t.isSymbol(u"?"))
+            throw EServerError(QStringLiteral("La sentencia usa \"?\" como parámetro; los "
+                                              "parámetros se escriben :NOMBRE."));
     }
     adapt(tokens);
     TPreparedSql prepared;

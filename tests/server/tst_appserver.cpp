@@ -131,12 +131,12 @@ TEST_P(AppServer, BindsEveryOccurrenceOfAParameterWhateverItsCase)
 {
     const TProviderResult r = server->openProvider(
         "DtspTemporal",
-        "SELECT ':P_E' AS LITERAL, RMT_CESA FROM NM_TIPOS WHERE COD_EMPR = :p_e "
-        " AND RMT_CESA >= :P_R UNION ALL( SELECT ':P_E', RMT_CESA FROM NM_TIPOS "
+        "SELECT '¿:P_E?' AS LITERAL, RMT_CESA FROM NM_TIPOS WHERE COD_EMPR = :p_e "
+        " AND RMT_CESA >= :P_R UNION ALL( SELECT '¿:P_E?', RMT_CESA FROM NM_TIPOS "
         " WHERE COD_EMPR = :P_E AND RMT_CESA < :p_R )",
         params({{"P_E", 1}, {"p_r", 8}}));
     ASSERT_EQ(r.rows.size(), 2);
-    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral(":P_E"));
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("¿:P_E?"));
     QList<int> rmts{r.rows[0][1].toInt(), r.rows[1][1].toInt()};
     std::sort(rmts.begin(), rmts.end());
     EXPECT_EQ(rmts, (QList<int>{7, 8}));

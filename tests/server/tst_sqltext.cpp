@@ -23,9 +23,9 @@ TEST(SqlText, ParametersBecomePositionalMarkers)
         {"WHERE X = ':P_NO' AND Y = :P_SI", "WHERE X = ':P_NO' AND Y = ?", {"P_SI"}},
         {"SELECT \"a:b\" FROM T WHERE C = :Pc", "SELECT \"a:b\" FROM T WHERE C = ?", {"PC"}},
         {"SELECT a::int FROM T", "SELECT a::int FROM T", {}},
-        {"SELECT 1 -- :P_COMENTARIO\nWHERE :P_X = 1", "SELECT 1 -- :P_COMENTARIO\nWHERE ? = 1",
-         {"P_X"}},
-        {"/* :A */ SELECT :B", "/* :A */ SELECT ?", {"B"}},
+        // Comments are dropped: a quote in one would hide the markers from Qt's own scan.
+        {"SELECT 1 -- don't :P_X\nWHERE :P_X = 1", "SELECT 1  \nWHERE ? = 1", {"P_X"}},
+        {"/* :A */ SELECT :B", "  SELECT ?", {"B"}},
         {"SELECT 'it''s :A' || :B", "SELECT 'it''s :A' || ?", {"B"}},
         {"SELECT '10:30'", "SELECT '10:30'", {}},
         {"UPPER(RTRIM(:PST_COD_USUA))", "UPPER(RTRIM(?))", {"PST_COD_USUA"}},
@@ -46,11 +46,11 @@ TEST(SqlText, DistinctNamesKeepTheirFirstPlace)
     EXPECT_EQ(p.distinctNames(), (QStringList{"B", "A", "C"}));
 }
 
-TEST(SqlText, RefusesEmptyAndSeveralStatements)
+TEST(SqlText, RefusesEmptySeveralStatementsAndBareMarkers)
 {
     TSqliteDialect sqlite;
     for (const char *bad : {"", "   \n ", "-- nada", "DELETE FROM A; DELETE FROM B",
-                            "SELECT 1; -- x\n SELECT 2"}) {
+                            "SELECT 1; -- x\n SELECT 2", "SELECT * FROM T WHERE A = ?"}) {
         try {
             sqlite.prepare(QString::fromUtf8(bad), QStringLiteral("MSSQL"));
             ADD_FAILURE() << "accepted: " << bad;
