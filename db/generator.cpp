@@ -419,6 +419,8 @@ void Generator::writeRecords(const ContractProfile &c, const SettlementFigures &
     const QString regime = consigned ? QStringLiteral("C") : QStringLiteral("T");
     int number = 0;
     for (const SeveranceRecord &r : f.records) {
+        if (!r.stored)
+            continue;
         ++number;
         const QString stamp = dateTimeText(QDateTime(r.settled, QTime(16, 0)));
         const double total = r.paidSeverance + r.paidInterest;

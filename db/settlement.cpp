@@ -108,7 +108,8 @@ SettlementFigures settle(const ContractProfile &c, const QDate &d, double minimu
             f.advanceInterest = r.paidInterest;
             f.records << r;
         }
-        for (int i = 0; i < c.finalRecords; ++i) {
+        // Without a stored record the concept rows still carry the severance.
+        for (int i = 0; i < qMax(1, c.finalRecords); ++i) {
             SeveranceRecord r;
             r.kind = QStringLiteral("D");
             r.period = period(sevStart, left);
@@ -126,6 +127,7 @@ SettlementFigures settle(const ContractProfile &c, const QDate &d, double minimu
             r.interest = pesos(r.severance * r.interestDays * kInterestRate / 360);
             r.paidSeverance = r.severance - (i == 0 ? f.advanceSeverance : 0);
             r.paidInterest = r.interest - (i == 0 ? f.advanceInterest : 0);
+            r.stored = c.finalRecords > 0;
             f.records << r;
         }
     }

@@ -28,6 +28,7 @@ struct SeveranceRecord {
     double interest = 0;     // VAL_INTE = severance x days x 12% / 360
     double paidSeverance = 0;
     double paidInterest = 0;
+    bool stored = true;      // false: settled by the concept rows, record missing
 };
 
 // The amounts of a contract's final settlement under the Colombian rules, in whole pesos.
