@@ -175,7 +175,9 @@ void BM_CopiarEmpleadosTemporal(benchmark::State &state)
         errores.First();
         const QString primero = errores.IsEmpty()
             ? QString() : errores.FieldByName(QStringLiteral("TXT_ERRO")).AsString();
-        state.SkipWithError(("no se recorrieron todos los empleados: " + primero).toUtf8().constData());
+        const QString mensaje =
+            QStringLiteral("no se recorrieron todos los empleados: ") + primero;
+        state.SkipWithError(mensaje.toUtf8().constData());
     }
     state.SetComplexityN(empleados);
     state.SetItemsProcessed(int64_t(state.iterations()) * empleados);

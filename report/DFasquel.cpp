@@ -32,6 +32,11 @@ const QString kCarpetaDefiniciones = QStringLiteral(":/report");
     throw Exception(QStringLiteral("Definición no válida de %1: %2").arg(componente, que));
 }
 
+[[noreturn]] void manejadorDesconocido(const QString &componente, const QString &manejador)
+{
+    definicionInvalida(componente, QStringLiteral("manejador '%1' desconocido").arg(manejador));
+}
+
 TDataSetNotifyEvent *eventoDataSet(TDataSet &ds, const QString &evento)
 {
     static const QHash<QString, TDataSetNotifyEvent TDataSet::*> eventos = {
@@ -216,10 +221,11 @@ void TDtmFasquel::cargarDefinicion(const QString &json)
         for (auto it = eventos.begin(); it != eventos.end(); ++it) {
             TDataSetNotifyEvent *evento = eventoDataSet(ds, it.key());
             if (!evento)
-                definicionInvalida(nombre, QStringLiteral("evento '%1' desconocido").arg(it.key()));
+                definicionInvalida(nombre,
+                                   QStringLiteral("evento '%1' desconocido").arg(it.key()));
             const QString manejador = it.value().toString();
             if (!m_manejadoresDataSet.contains(manejador))
-                definicionInvalida(nombre, QStringLiteral("manejador '%1' desconocido").arg(manejador));
+                manejadorDesconocido(nombre, manejador);
             *evento = m_manejadoresDataSet.value(manejador);
         }
         for (const QJsonValue &fv : c.value(QLatin1String("fields")).toArray()) {
@@ -228,7 +234,7 @@ void TDtmFasquel::cargarDefinicion(const QString &json)
             if (manejador.isEmpty())
                 continue;
             if (!m_manejadoresTexto.contains(manejador))
-                definicionInvalida(nombre, QStringLiteral("manejador '%1' desconocido").arg(manejador));
+                manejadorDesconocido(nombre, manejador);
             ds.FieldByName(f.value(QLatin1String("name")).toString()).OnGetText =
                 m_manejadoresTexto.value(manejador);
         }
@@ -245,7 +251,7 @@ void TDtmFasquel::cargarDefinicion(const QString &json)
         if (manejador.isEmpty())
             continue;
         if (!m_manejadoresDatos.contains(manejador))
-            definicionInvalida(nombre, QStringLiteral("manejador '%1' desconocido").arg(manejador));
+            manejadorDesconocido(nombre, manejador);
         fuente->OnDataChange = m_manejadoresDatos.value(manejador);
     }
 }

@@ -108,7 +108,10 @@ public:
     void seleccionar(const QString &condiciones);
     // The run's steps before the listing, for the settlement date given (yyyy-MM-dd).
     void prepararCorrida(const QString &fecha);
-    int aperturas(const QString &proveedor) const { return m_contador->aperturas.value(proveedor); }
+    int aperturas(const QString &proveedor) const
+    {
+        return m_contador->aperturas.value(proveedor);
+    }
 
 private:
     std::unique_ptr<ScratchDatabase> m_base;

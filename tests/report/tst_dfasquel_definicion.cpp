@@ -32,7 +32,15 @@ QVector<SClientDataSet *> consultas(TDtmFasquel &dm)
 TEST_F(DefinicionDFasquel, EveryQueryFollowsTheProviderRuleClosedAndUnfiltered)
 {
     const QVector<SClientDataSet *> qrys = consultas(dm);
-    EXPECT_EQ(qrys.size(), 21);
+    QStringList nombres;
+    for (SClientDataSet *q : qrys)
+        nombres << q->Name();
+    for (const char *n : {"QryEmpleado", "QryBiCargo", "QryNmMdeja", "QryNmParco", "QryNmParam",
+                          "QryNmPadef", "QryConcParco1", "QryConcParco2", "QryConcParco3",
+                          "QryBiEntpr", "QryNmEscar", "QryEmpresa", "QryDiaNoTrab",
+                          "QryTemporal", "QrySumPreno", "QrySumCesanParc", "QryNmBases",
+                          "QryBaseVaca", "QryXPrima", "QryPrenoIngYEgr", "QryRegLiqu"})
+        EXPECT_TRUE(nombres.contains(QLatin1String(n))) << n;
     for (SClientDataSet *q : qrys) {
         SCOPED_TRACE(q->Name().toStdString());
         const QString esperado = q->Name() == QLatin1String("QryTemporal")

@@ -270,8 +270,10 @@ TEST_P(EmpleadosDFasquel, ThirdPartyAndCostCentreNames)
         "(1, 9001234567890, NULL, 'SOLO APELLIDO'), (1, 77, NULL, NULL), "
         "(1, 78, 'SOLO NOMBRE ', NULL)"));
     modulo.base().exec(QStringLiteral(
-        "UPDATE GN_CCOST SET NOM_CCOS = 'ADMINISTRACION   ' WHERE COD_EMPR = 1 AND COD_CCOS = 10"));
-    EXPECT_EQ(dm.NombreTercero(860007336), QStringLiteral("CAJA DE COMPENSACION FAMILIAR COMFENALCO"));
+        "UPDATE GN_CCOST SET NOM_CCOS = 'ADMINISTRACION   ' "
+        "WHERE COD_EMPR = 1 AND COD_CCOS = 10"));
+    EXPECT_EQ(dm.NombreTercero(860007336),
+              QStringLiteral("CAJA DE COMPENSACION FAMILIAR COMFENALCO"));
     EXPECT_EQ(dm.NombreTercero(9001234567890.0L), QStringLiteral("SOLO APELLIDO"));
     EXPECT_EQ(dm.NombreTercero(78), QStringLiteral("SOLO NOMBRE "));
     EXPECT_EQ(dm.NombreTercero(77), QString());

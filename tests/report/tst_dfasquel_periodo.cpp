@@ -93,10 +93,12 @@ TEST_P(PeriodoDFasquel, QuantityWrapperOnlyForSqlServerAndSybase)
         EXPECT_EQ(gStDriverBD, c.driver);
         const QStringList sql = dm.QryPrenoIngYEgr->SQL();
         ASSERT_EQ(sql.size(), 22);
-        EXPECT_EQ(sql.at(2), c.envuelve ? QStringLiteral("convert(Float, SUM(A.CAN_ACUM) ) AS CAN_ACUM")
-                                        : QStringLiteral("SUM(A.CAN_ACUM)  AS CAN_ACUM"));
-        EXPECT_EQ(sql.at(13), c.envuelve ? QStringLiteral("convert(Float, SUM(A.CAN_ACUM)) AS CAN_ACUM")
-                                         : QStringLiteral("SUM(A.CAN_ACUM) AS CAN_ACUM"));
+        EXPECT_EQ(sql.at(2), c.envuelve
+                                 ? QStringLiteral("convert(Float, SUM(A.CAN_ACUM) ) AS CAN_ACUM")
+                                 : QStringLiteral("SUM(A.CAN_ACUM)  AS CAN_ACUM"));
+        EXPECT_EQ(sql.at(13), c.envuelve
+                                  ? QStringLiteral("convert(Float, SUM(A.CAN_ACUM)) AS CAN_ACUM")
+                                  : QStringLiteral("SUM(A.CAN_ACUM) AS CAN_ACUM"));
         EXPECT_EQ(sql.at(6), QStringLiteral("  AND A.COD_EMPR = 1"));
         EXPECT_EQ(sql.at(7), QStringLiteral("  AND A.TIP_NOMI IN ('D')"));
         // Both forms run: the wrapper reaches the backend as a cast.

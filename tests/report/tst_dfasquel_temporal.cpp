@@ -100,7 +100,8 @@ TEST_P(TemporalDFasquel, FailingEmployeeIsRecordedUnderItsCodeAndTheWalkGoesOn)
     EXPECT_EQ(f[0].codigo, 1107045678);
     EXPECT_EQ(modulo.dm().gInNumEmpl, 2);
     EXPECT_TRUE(modulo.gnLibre().gBoIndErro);
-    EXPECT_EQ(errores(), QStringList{QStringLiteral("<b>1006123456</b>  Se perdió la conexión")});
+    EXPECT_EQ(errores(),
+              QStringList{QStringLiteral("<b>1006123456</b>  Se perdió la conexión")});
 }
 
 TEST_P(TemporalDFasquel, FailureAfterTheAppendLeavesNoHalfMadeRow)
