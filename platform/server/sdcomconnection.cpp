@@ -64,8 +64,7 @@ void SDCOMConnection::close()
 {
     if (auto *sql = dynamic_cast<TSqlAppServer *>(m_server.get()))
         sql->close();
-    else
-        m_server.reset();
+    m_givenOpen = false;
 }
 
 bool SDCOMConnection::Connected() const
@@ -74,7 +73,7 @@ bool SDCOMConnection::Connected() const
         return false;
     if (auto *sql = dynamic_cast<TSqlAppServer *>(m_server.get()))
         return sql->isOpen();
-    return true;
+    return m_givenOpen;
 }
 
 void SDCOMConnection::setConnected(bool value)
@@ -87,6 +86,10 @@ void SDCOMConnection::setConnected(bool value)
         return;
     if (auto *sql = dynamic_cast<TSqlAppServer *>(m_server.get())) {
         sql->open();
+        return;
+    }
+    if (m_server) {
+        m_givenOpen = true;
         return;
     }
     if (!m_hasSession)
@@ -112,4 +115,6 @@ TAppServer *SDCOMConnection::GetServer()
 void SDCOMConnection::setAppServer(std::unique_ptr<TAppServer> server)
 {
     m_server = std::move(server);
+    m_givenOpen = m_server != nullptr;
+    m_hasSession = false;
 }

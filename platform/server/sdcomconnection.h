@@ -43,4 +43,5 @@ private:
     std::unique_ptr<TAppServer> m_server;
     TSessionConnection m_session;
     bool m_hasSession = false;
+    bool m_givenOpen = false; // a server given with setAppServer is "connected" until closed
 };

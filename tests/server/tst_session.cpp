@@ -130,3 +130,33 @@ TEST(Session, PostgreSqlSession)
 }
 
 } // namespace
+
+namespace {
+
+class FakeServer : public TAppServer
+{
+public:
+    TProviderResult openProvider(const QString &, const QString &,
+                                 const QVector<TProviderParam> &) override { return {}; }
+    int EjecutarSQL(QVariant &, QVariant &, QVariant &) override { return 0; }
+    int DiviPol(QVariant &, QVariant &, QVariant &) override { return 0; }
+    QDateTime BuscarFechaServidor() override { return {}; }
+    int ExecRemoteFunction(const QString &, const QVariantList &, QVariantList &,
+                           QString &) override { return 0; }
+    QString dialect() const override { return QStringLiteral("MSSQL"); }
+};
+
+TEST(Session, GivenServerIsKeptAcrossClosing)
+{
+    SDCOMConnection connection;
+    auto fake = std::make_unique<FakeServer>();
+    TAppServer *given = fake.get();
+    connection.setAppServer(std::move(fake));
+    EXPECT_TRUE(connection.Connected());
+    connection.close();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(connection.GetServer(), given);
+    EXPECT_TRUE(connection.Connected());
+}
+
+} // namespace
