@@ -4,6 +4,7 @@
 
 #include "clientdataset.h"
 #include "exceptions.h"
+#include "formatsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -296,3 +297,21 @@ TEST_P(EmpleadosDFasquel, PositionStateNameIsCaseSensitive)
 
 INSTANTIATE_TEST_SUITE_P(Demo, EmpleadosDFasquel, testing::ValuesIn(backendsPrueba()),
                          nombreBackend);
+
+TEST(CreacionDFasquel, UnboundCreationHandlerSetsTheItemPriceFormatAndTheDialect)
+{
+    TDtmGnLibre gnLibre;
+    DtmGnLibre = &gnLibre;
+    {
+        TDtmFasquel dm;
+        FormaPrueba forma(nullptr);
+        forma.driver = QStringLiteral("SYBASE");
+        dm.setForma(&forma);
+        dm.DtmFasquelCreate(&dm);
+        EXPECT_EQ(gStDriverBD, QStringLiteral("SYBASE"));
+        EXPECT_EQ(dm.QryBiEntpr->FieldByName(QStringLiteral("VAL_PREN")).DisplayFormat(),
+                  FormatSettings().CurrencyString + QStringLiteral(" #,##0.00"));
+    }
+    gStDriverBD.clear();
+    DtmGnLibre = nullptr;
+}
