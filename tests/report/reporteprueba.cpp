@@ -1,0 +1,96 @@
+#include "reporteprueba.h"
+
+#include "clientdataset.h"
+#include "formatsettings.h"
+#include "frxmemoview.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+ReporteDemo::ReporteDemo(ScratchDatabase::Backend backend) : modulo(backend)
+{
+    if (!modulo.listo())
+        return;
+    if (!definicionReal())
+        rpt().LoadFromFile(vxtest::sourceDir()
+                           + QStringLiteral("/tests/report/data/rptfunc_secciones.json"));
+}
+
+bool ReporteDemo::definicionReal()
+{
+    return QFile::exists(QStringLiteral(":/report/frxRptFasquel.json"));
+}
+
+void ReporteDemo::permitirNulos(const QString &tabla, const QString &columna)
+{
+    if (modulo.base().backend() == ScratchDatabase::Postgres) {
+        ejecutar(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL").arg(tabla, columna));
+        return;
+    }
+    // SQLite cannot drop a constraint: the table is made again without it.
+    const QString sql = modulo.base()
+                            .scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE "
+                                                   "type = 'table' AND upper(name) = '%1'")
+                                        .arg(tabla.toUpper()))
+                            .toString();
+    ASSERT_FALSE(sql.isEmpty()) << tabla.toStdString();
+    QString nueva = sql;
+    const QRegularExpression re(QStringLiteral("(\\b%1\\b[^,]*?)\\s+NOT NULL").arg(columna),
+                                QRegularExpression::CaseInsensitiveOption);
+    nueva.replace(re, QStringLiteral("\\1"));
+    ASSERT_NE(nueva, sql) << columna.toStdString();
+    ejecutar(QStringLiteral("ALTER TABLE %1 RENAME TO %1_ANTES").arg(tabla));
+    ejecutar(nueva);
+    ejecutar(QStringLiteral("INSERT INTO %1 SELECT * FROM %1_ANTES").arg(tabla));
+    ejecutar(QStringLiteral("DROP TABLE %1_ANTES").arg(tabla));
+}
+
+void ReporteDemo::correr(const QString &condiciones, const QString &fecha)
+{
+    modulo.seleccionar(condiciones);
+    modulo.prepararCorrida(fecha);
+    // The company change re-runs the company's parameters; the concept lines read them.
+    modulo.gnLibre().ReConsultar(*dm().QryNmParco,
+                                 TVariantArray{Variant(int32_t(modulo.forma().empresa))});
+    dm().CopiarEmpleadosTemporal();
+    dm().TblLocal->setIndexFieldNames(QStringLiteral("COD_EMPL;NRO_CONT"));
+}
+
+int ReporteDemo::paginas() const
+{
+    return modulo.listo() ? const_cast<ReporteDemo *>(this)->rpt().PreparedPages().count() : 0;
+}
+
+QStringList ReporteDemo::textos(int pagina, const QString &objeto) const
+{
+    QStringList out;
+    const TfrxPreparedPages &pp = const_cast<ReporteDemo *>(this)->rpt().PreparedPages();
+    if (pagina < 0 || pagina >= pp.count())
+        return out;
+    for (const TfrxPrimitive &p : pp.page(pagina).items)
+        if (p.kind == TfrxPrimitive::Text && p.name.compare(objeto, Qt::CaseInsensitive) == 0)
+            out << p.text;
+    return out;
+}
+
+QString ReporteDemo::texto(const QString &objeto) const
+{
+    TfrxComponent *o = const_cast<ReporteDemo *>(this)->rpt().FindObject(objeto);
+    return o ? o->text() : QStringLiteral("<sin objeto %1>").arg(objeto);
+}
+
+QString conSeparadores(const QString &texto)
+{
+    const TFormatSettings &fs = FormatSettings();
+    QString out;
+    for (QChar c : texto) {
+        if (c == QLatin1Char(','))
+            out += fs.ThousandSeparator;
+        else if (c == QLatin1Char('.'))
+            out += fs.DecimalSeparator;
+        else
+            out += c;
+    }
+    return out;
+}
