@@ -20,6 +20,19 @@ TFrmFormaProcesos *gFrmProceso = nullptr;
 
 namespace {
 
+struct TRegistro
+{
+    TObjetoModulo moduloReporte;
+    TObjetoModulo formaProceso;
+    std::function<TFrmFormaProcesos *()> forma;
+};
+
+TRegistro &registro()
+{
+    static TRegistro r;
+    return r;
+}
+
 // ---- server identifiers -------------------------------------------------------------------
 
 const QString kServerName = QStringLiteral("VFasquel.VFasquelDmr");
@@ -172,6 +185,21 @@ VxWindowHandle cargar(const QString &protocolo, const QString &alias, const QStr
 
 } // namespace
 
+// ---- registration -------------------------------------------------------------------------
+
+bool RegistrarModuloReporte(TObjetoModulo objeto)
+{
+    registro().moduloReporte = std::move(objeto);
+    return true;
+}
+
+bool RegistrarFormaProceso(TObjetoModulo objeto, std::function<TFrmFormaProcesos *()> forma)
+{
+    registro().formaProceso = std::move(objeto);
+    registro().forma = std::move(forma);
+    return true;
+}
+
 // ---- parameter string ---------------------------------------------------------------------
 
 void CargarParametros()
@@ -222,9 +250,17 @@ void CrearFormas()
     // reaches the general library, the form the report data module.
     TApplication &app = *TApplication::instance();
     app.CreateForm(DtmGnLibre);
-    app.CreateForm(DtmFasquel);
-    app.CreateForm(FrmFasquel);
-    gFrmProceso = FrmFasquel;
+    if (registro().moduloReporte.crear)
+        registro().moduloReporte.crear();
+    else
+        app.CreateForm(DtmFasquel);
+    if (registro().formaProceso.crear) {
+        registro().formaProceso.crear();
+        gFrmProceso = registro().forma ? registro().forma() : nullptr;
+    } else {
+        app.CreateForm(FrmFasquel);
+        gFrmProceso = FrmFasquel;
+    }
 }
 
 int32_t StrToInt(const QString &text)
@@ -267,15 +303,19 @@ void VOpUnLoadDll()
     // Each reference is cleared once its object is gone, so a second unload (or a resize
     // after this one) finds nothing.
     gFrmProceso = nullptr;
-    if (FrmFasquel) {
+    if (registro().formaProceso.liberar) {
+        if (registro().forma && registro().forma())
+            registro().formaProceso.liberar();
+    } else if (FrmFasquel) {
         TFrmFasquel *forma = FrmFasquel;
         forma->close();
         delete forma;
         FrmFasquel = nullptr;
     }
-    if (DtmFasquel) {
-        TDtmFasquel *reporte = DtmFasquel;
-        delete reporte;
+    if (registro().moduloReporte.liberar) {
+        registro().moduloReporte.liberar();
+    } else if (DtmFasquel) {
+        delete DtmFasquel;
         DtmFasquel = nullptr;
     }
     if (DtmGnLibre) {

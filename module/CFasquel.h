@@ -3,6 +3,7 @@
 #include "widestring.h"
 
 #include <cstdint>
+#include <functional>
 
 // The module's entry points: the host loads the module with the user's session, receives the
 // process form's window, asks for the server identifiers, passes size requests and unloads
@@ -93,3 +94,16 @@ void CrearFormas();
 // 32 bits. Raises EConvertError "'<text>' no es un valor entero válido".
 int32_t StrToInt(const QString &text);
 
+// Stand-ins for the report data module and the process form (tests that load the module
+// without them). Creation runs through the application object (TApplication::CreateForm)
+// so that the reference is set before the object's start-up; release deletes the object
+// and sets its reference to null. Without a stand-in the module's own objects are created.
+struct TObjetoModulo
+{
+    std::function<void()> crear;
+    std::function<void()> liberar;
+};
+// Step 2: the report data module.
+bool RegistrarModuloReporte(TObjetoModulo objeto);
+// Step 3: the process form; forma() answers it once created (null when it failed).
+bool RegistrarFormaProceso(TObjetoModulo objeto, std::function<TFrmFormaProcesos *()> forma);

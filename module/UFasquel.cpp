@@ -596,7 +596,7 @@ void TFrmFasquel::RegistrarProc(double pDoCodEmpl, const QString &pStNomEmpl, in
                      pInTotItem);
 }
 
-// ---- call-backs -------------------------------------------------------------------------------
+// ---- call-backs ---------------------------------------------------------------------------
 
 QString TFrmFasquel::CodiUsua() const
 {
@@ -631,7 +631,7 @@ void TFrmFasquel::AgregarItemLista(const QString &pStItem, QString &pStLista)
     pStLista = pStLista.isEmpty() ? item : pStLista + QLatin1Char(',') + item;
 }
 
-// ---- the run ------------------------------------------------------------------------------------
+// ---- the run --------------------------------------------------------------------------------
 
 void TFrmFasquel::BitBtnProceso()
 {
@@ -739,7 +739,7 @@ void TFrmFasquel::Salir1Click()
     close();
 }
 
-// ---- without a person ---------------------------------------------------------------------------
+// ---- without a person -------------------------------------------------------------------
 
 void TFrmFasquel::validarFecha()
 {

@@ -93,7 +93,8 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDBGridModel
             [this](const QModelIndex &current) {
                 // A row the user picks becomes the dataset's current record.
                 TDataSet *ds = m_model->dataSet;
-                if (m_following || !current.isValid() || !ds || !ds->Active() || ds->RecNo() == current.row() + 1)
+                if (m_following || !current.isValid() || !ds || !ds->Active()
+                    || ds->RecNo() == current.row() + 1)
                     return;
                 try {
                     ds->setRecNo(current.row() + 1);
