@@ -54,8 +54,8 @@ int main(int argc, char **argv)
 
     // The module reads "the host's command line" as the program and the positional
     // parameters only, never the options.
-    app.setProperty("vorbaxParams",
-                    QStringList{QApplication::applicationFilePath()} + parser.positionalArguments());
+    app.setProperty("vorbaxParams", QStringList{QApplication::applicationFilePath()}
+                                        + parser.positionalArguments());
 
     TModuleHost module;
     THostWindow window(module);

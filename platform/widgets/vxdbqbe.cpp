@@ -216,7 +216,8 @@ QString TVXDBQbe::dialecto() const
 
 QString TVXDBQbe::literalFecha(double fecha) const
 {
-    const QString text = quoted(toQDateTime(fecha).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString text =
+        quoted(toQDateTime(fecha).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const QString d = dialecto().toUpper();
     if (d.startsWith(QLatin1String("MSSQL")) || d.startsWith(QLatin1String("SYBASE")))
         return QStringLiteral("CONVERT(datetime, %1, 120)").arg(text);

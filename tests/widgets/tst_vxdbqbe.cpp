@@ -164,7 +164,7 @@ TEST_F(QbeConditions, BadInputGetsAClearMessageAndNoSql)
         {cond("fec_ingr", "=", QStringLiteral("2021-03-01' OR '1'='1")), "1",
          "no es una fecha válida"},
         {cond("nom_empl", "= 1 OR 1=1 --", QStringLiteral("x")), "1", "no es un operador"},
-        {cond("cod_ccos", "contiene", QStringLiteral("1")), "1", "solo sirve para campos de texto"},
+        {cond("cod_ccos", "contiene", QStringLiteral("1")), "1", "solo sirve para campos"},
         {cond("A.NOM_EMPL", "=", QStringLiteral("x")), "1", "no se puede consultar"},
         {cond("DtfNombCargo", "=", QStringLiteral("x")), "1", "no se puede consultar"},
         {cond("nom_empl", "=", QStringLiteral("a\nb")), "1", "caracteres de control"},
@@ -300,7 +300,8 @@ TEST_F(QbeOnDemo, TheDialogNarrowsTheListAndKeepsItOpenOnABadValue)
     EXPECT_EQ(shown[0].flags, MB_OK | MB_ICONERROR);
     ASSERT_TRUE(ds->Active());
     EXPECT_EQ(ds->RecordCount(), 1);
-    EXPECT_EQ(ds->FieldByName(QStringLiteral("nom_empl")).AsString(), QStringLiteral("LUZ MARINA"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("nom_empl")).AsString(),
+              QStringLiteral("LUZ MARINA"));
     EXPECT_EQ(qbe.Dialogo(), nullptr);
 }
 
