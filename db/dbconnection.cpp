@@ -56,9 +56,8 @@ bool openDatabase(const DbTarget &target, const QString &connectionName, QSqlDat
     }
     QSqlQuery q(conn);
     QStringList setup;
-    if (sqlite) {
-        setup << QStringLiteral("PRAGMA foreign_keys = OFF");
-    } else {
+    if (!sqlite) {
+        // Keeps the server's notices (IF NOT EXISTS and the like) out of the output.
         setup << QStringLiteral("SET client_min_messages TO WARNING");
         if (!target.schema.isEmpty()) {
             // The name was checked above, so it can stand in the text unquoted.
