@@ -110,6 +110,21 @@ QVariant TSqlDialect::parameterValue(const QVariant &value, QMetaType::Type decl
             return QVariant(QMetaType(QMetaType::QString));
         return value;
     }
+    // Qt's drivers bind the narrow kinds as text; bind them as the numbers they are.
+    switch (type) {
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
+    case QMetaType::SChar: case QMetaType::UChar:
+        return value.toInt();
+    case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QChar:
+        return value.toString();
+    default:
+        break;
+    }
     if (type == QMetaType::QDateTime)
         return dateText(value.toDateTime());
     if (type == QMetaType::QDate)

@@ -131,6 +131,11 @@ TEST(SqlText, DateParametersBindAsStoredText)
     EXPECT_TRUE(sqlite.parameterValue(QVariant()).isNull());
     EXPECT_TRUE(sqlite.parameterValue(QVariant(QMetaType(QMetaType::QDateTime))).isNull());
     EXPECT_EQ(sqlite.parameterValue(true).toInt(), 1);
+    // Narrow kinds bind as numbers (Qt's drivers would send them as text).
+    const QVariant small = sqlite.parameterValue(QVariant::fromValue<qint16>(7));
+    EXPECT_EQ(small.typeId(), QMetaType::Int);
+    EXPECT_EQ(small.toInt(), 7);
+    EXPECT_EQ(sqlite.parameterValue(QVariant::fromValue(2.5f)).typeId(), QMetaType::Double);
 }
 
 TEST(SqlText, ReadsStoredDateTexts)
