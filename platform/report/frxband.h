@@ -33,6 +33,7 @@ public:
     QString onBeforePrint;             // script procedure run before the band prints
     bool stretched = false;            // grows with the objects that grow
     bool startNewPage = false;
+    bool allowSplit = false;           // may continue on the next page when too tall
     TfrxBand *child = nullptr;         // printed right after this band
     bool printChildIfInvisible = false;
 

@@ -219,6 +219,7 @@ void TfrxDefinitionReader::readBand(const QJsonObject &json)
     checkKeys(json, {QStringLiteral("name"), QStringLiteral("kind"), QStringLiteral("height"),
                      QStringLiteral("visible"), QStringLiteral("onBeforePrint"),
                      QStringLiteral("stretched"), QStringLiteral("startNewPage"),
+                     QStringLiteral("allowSplit"),
                      QStringLiteral("child"), QStringLiteral("printChildIfInvisible"),
                      QStringLiteral("dataSet"), QStringLiteral("master"),
                      QStringLiteral("header"), QStringLiteral("footer"),
@@ -250,6 +251,7 @@ void TfrxDefinitionReader::readBand(const QJsonObject &json)
     band->onBeforePrint = json.value(QLatin1String("onBeforePrint")).toString();
     band->stretched = json.value(QLatin1String("stretched")).toBool(false);
     band->startNewPage = json.value(QLatin1String("startNewPage")).toBool(false);
+    band->allowSplit = json.value(QLatin1String("allowSplit")).toBool(false);
     band->printChildIfInvisible = json.value(QLatin1String("printChildIfInvisible")).toBool(false);
     band->printIfDetailEmpty = json.value(QLatin1String("printIfDetailEmpty")).toBool(true);
     band->printIfEmpty = json.value(QLatin1String("printIfEmpty")).toBool(true);

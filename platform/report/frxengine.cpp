@@ -169,7 +169,6 @@ void TfrxEngine::showPageBand(TfrxBand *band, bool atBottom)
 {
     if (!band)
         return;
-    m_inPageBand = true;
     if (!band->onBeforePrint.isEmpty())
         m_script->callProcedure(band->onBeforePrint, band->name());
     if (band->visible()) {
@@ -185,7 +184,6 @@ void TfrxEngine::showPageBand(TfrxBand *band, bool atBottom)
             m_curY += h;
         }
     }
-    m_inPageBand = false;
 }
 
 // --- bands -----------------------------------------------------------------------------------
@@ -264,10 +262,14 @@ void TfrxEngine::showBand(TfrxBand *band)
         QVector<TfrxPrimitive> items;
         double h = 0;
         layoutBand(band, items, h);
-        if (m_curY + h > m_bottom + 0.01 && m_pageHasData)
-            newPage();
-        emitItems(items, m_curY);
-        m_curY += h;
+        if (band->allowSplit) {
+            emitSplitting(items, h);
+        } else {
+            if (m_curY + h > m_bottom + 0.01 && m_pageHasData)
+                newPage();
+            emitItems(items, m_curY);
+            m_curY += h;
+        }
         m_pageHasData = true;
     }
     if (band->child && (band->visible() || band->printChildIfInvisible))
@@ -280,6 +282,77 @@ void TfrxEngine::emitItems(const QVector<TfrxPrimitive> &items, double top)
         item.rect.translate(m_left, top);
         m_page.items.append(std::move(item));
     }
+}
+
+void TfrxEngine::emitSplitting(QVector<TfrxPrimitive> items, double height)
+{
+    // What does not fit goes on to the next pages; texts break between their lines.
+    while (m_curY + height > m_bottom + 0.01) {
+        QVector<TfrxPrimitive> head, tail;
+        double tailHeight = 0;
+        const double room = m_bottom - m_curY;
+        if (room <= 0 || !splitItems(items, room, head, tail, tailHeight)) {
+            if (!m_pageHasData)
+                break;   // not even an empty page holds a line: print it as it is
+            newPage();
+            continue;
+        }
+        emitItems(head, m_curY);
+        newPage();
+        m_pageHasData = true;
+        items = tail;
+        height = tailHeight;
+    }
+    emitItems(items, m_curY);
+    m_curY += height;
+}
+
+bool TfrxEngine::splitItems(const QVector<TfrxPrimitive> &items, double cut,
+                            QVector<TfrxPrimitive> &head, QVector<TfrxPrimitive> &tail,
+                            double &tailHeight)
+{
+    tailHeight = 0;
+    bool progress = false;
+    for (const TfrxPrimitive &item : items) {
+        const QRectF r = item.kind == TfrxPrimitive::Line ? item.rect.normalized() : item.rect;
+        if (r.bottom() <= cut + 0.01) {
+            head << item;
+            progress = true;
+            continue;
+        }
+        TfrxPrimitive rest = item;
+        if (r.top() >= cut) {
+            rest.rect.translate(0, -cut);
+        } else if (item.kind == TfrxPrimitive::Text) {
+            QString first, second;
+            TfrxTextLayout::split(*item.style, item.text, item.rect.width(), cut - r.top(), first,
+                                  second);
+            if (!first.isEmpty()) {
+                TfrxPrimitive part = item;
+                part.text = first;
+                part.rect.setBottom(cut);
+                head << part;
+                progress = true;
+            }
+            if (!first.isEmpty() && second.isEmpty())
+                continue;   // the whole text fits above the cut
+            rest.text = first.isEmpty() ? item.text : second;
+            rest.rect = QRectF(r.left(), 0, r.width(),
+                               TfrxTextLayout::height(*item.style, rest.text, r.width()));
+        } else if (item.kind == TfrxPrimitive::Picture) {
+            rest.rect.moveTop(0);
+        } else {
+            // Rules and frames go on, cut at the page's edge.
+            TfrxPrimitive part = item;
+            part.rect = QRectF(r.left(), r.top(), r.width(), cut - r.top());
+            head << part;
+            progress = true;
+            rest.rect = QRectF(r.left(), 0, r.width(), r.bottom() - cut);
+        }
+        tailHeight = qMax(tailHeight, rest.rect.bottom());
+        tail << rest;
+    }
+    return progress;
 }
 
 void TfrxEngine::layoutBand(TfrxBand *band, QVector<TfrxPrimitive> &items, double &height)

@@ -36,6 +36,10 @@ private:
     void showPageBand(TfrxBand *band, bool atBottom);
     void layoutBand(TfrxBand *band, QVector<TfrxPrimitive> &items, double &height);
     void emitItems(const QVector<TfrxPrimitive> &items, double top);
+    void emitSplitting(QVector<TfrxPrimitive> items, double height);
+    static bool splitItems(const QVector<TfrxPrimitive> &items, double cut,
+                           QVector<TfrxPrimitive> &head, QVector<TfrxPrimitive> &tail,
+                           double &tailHeight);
     void startPage();
     void endPage();
     void newPage();
@@ -54,7 +58,6 @@ private:
     double m_bottom = 0;
     double m_left = 0;
     bool m_pageHasData = false;
-    bool m_inPageBand = false;
     int m_pageNo = 0;
     QVector<int> m_lines;
     TDateTime m_printTime = 0;

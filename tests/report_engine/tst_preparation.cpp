@@ -344,3 +344,70 @@ TEST(ReportObjects, HtmlShadingPicturesAndInvisibleChildren)
     EXPECT_NEAR(rpttest::items(pages, QStringLiteral("Nieto"))[0]->rect.top(),
                 10 * 96 / 25.4 + 20, 0.01);
 }
+
+namespace {
+
+const char kSplit[] = R"({"report": "partir", "dataSets": ["Ds"],
+  "bands": [
+    {"name": "PageHeader1", "kind": "pageHeader", "height": 20, "objects": [
+      {"name": "Cabeza", "width": 300, "height": 20, "text": "Errores"}]},
+    {"name": "MasterData1", "kind": "masterData", "dataSet": "Ds", "height": 16,
+     "stretched": true, "allowSplit": true, "objects": [
+      {"name": "Texto", "width": 700, "height": 16, "stretch": "grow", "html": %1,
+       "text": "[Ds.\"TXT\"]"},
+      {"name": "Borde", "type": "line", "left": 710, "width": 0, "height": 16,
+       "stretch": "max"}]},
+    {"name": "PageFooter1", "kind": "pageFooter", "height": 20, "objects": [
+      {"name": "Pie", "width": 300, "height": 20, "text": "[Page#]"}]}
+  ]})";
+
+} // namespace
+
+TEST(ReportSplit, ATextTallerThanThePageGoesOnOverTheNextPages)
+{
+    for (const bool html : {false, true}) {
+        TfrxReport report;
+        report.LoadFromText(QString::fromLatin1(kSplit).arg(html ? "true" : "false"));
+        QStringList lines;
+        for (int i = 1; i <= 250; ++i)
+            lines << QStringLiteral("línea %1 del registro de errores").arg(i);
+        const QString text = (html ? QStringLiteral("<b>") : QString())
+                             + lines.join(QLatin1Char('\n'));
+        TfrxMemoryDataSet ds(QStringLiteral("Ds"), {"TXT"});
+        ds.appendRow({QStringLiteral("antes")});
+        ds.appendRow({text});
+        ds.appendRow({QStringLiteral("después")});
+        report.setDataSet(QStringLiteral("Ds"), &ds);
+        ASSERT_TRUE(report.PrepareReport());
+        const TfrxPreparedPages &pages = report.PreparedPages();
+        ASSERT_GE(pages.count(), 3) << html;
+
+        const double bottom = 279.4 * 96 / 25.4 - 10 * 96 / 25.4 - 20;
+        QStringList parts;
+        for (int p = 0; p < pages.count(); ++p) {
+            EXPECT_EQ(rpttest::texts(pages, p).first(), QStringLiteral("Cabeza=Errores"));
+            for (const TfrxPrimitive &it : pages.page(p).items) {
+                if (it.name != QLatin1String("Pie"))
+                    EXPECT_LE(it.rect.normalized().bottom(), bottom + 0.01) << p;
+                if (it.name == QLatin1String("Texto"))
+                    parts << it.text;
+            }
+        }
+        ASSERT_GE(parts.size(), 4);
+        EXPECT_EQ(parts.first(), QStringLiteral("antes"));
+        EXPECT_EQ(parts.last(), QStringLiteral("después"));
+        // Every line once, in order; rich text keeps its bold across the break.
+        QString joined;
+        for (int i = 1; i < parts.size() - 1; ++i) {
+            QString part = parts.at(i);
+            if (html) {
+                EXPECT_TRUE(part.startsWith(QStringLiteral("<b>"))) << i;
+                part.remove(QStringLiteral("<b>"));
+            }
+            joined += (joined.isEmpty() ? QString() : QStringLiteral("\n")) + part;
+        }
+        EXPECT_EQ(joined, lines.join(QLatin1Char('\n'))) << html;
+        // The side rule runs alongside on every page.
+        EXPECT_EQ(rpttest::items(pages, QStringLiteral("Borde")).size(), parts.size());
+    }
+}
