@@ -29,8 +29,8 @@ constexpr int IDNO = 7;
 class TApplication : public QObject
 {
 public:
-    // The instance; created on first use. Raises Exception when the process has no Qt
-    // application with a user interface.
+    // The instance; created on first use, with a Qt application of its own when the host
+    // runs none. Raises Exception when the host runs a Qt application without widgets.
     static TApplication *instance();
     // Releases what it owns, while the user interface still exists (before unloading).
     static void destroyInstance();
