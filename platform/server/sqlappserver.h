@@ -22,9 +22,15 @@ class QSqlQuery;
 // - days worked are the span's commercial days (CommercialCalendar::daysBetween), 0 when
 //   the hire date lies after the end;
 // - days not worked are the contract's absences in NM_DIASN (its licences and suspensions,
-//   the unpaid ones): for each absence, its NUM_DIAS, but never more than the commercial
-//   days the absence shares with the span (none outside it);
+//   the unpaid ones): for each absence, its NUM_DIAS (the shared days when NULL), but never
+//   more than the commercial days the absence shares with the span (none outside it);
+// - dates come as QDateTime, QDate, platform date-time numbers or date texts; the zero date
+//   (30 December 1899) is no date; a missing settlement or hire date answers 1;
 // - the employee-list statement is never run.
+//
+// "DiviPol" takes up to four codes [country, department, municipality, locality] (NULL is 0)
+// and answers their names in aux: "NO EXISTE" for a code not found (codes of 0 or below never
+// are), an empty name for locality 0. "EjecutarSQL" answers the rows it touched in aux.
 class TSqlAppServer : public TAppServer
 {
 public:
