@@ -148,8 +148,9 @@ void TfrxDefinitionReader::read(const QByteArray &text)
         const QString category = cat.value(QLatin1String("category")).toString();
         m_report.Variables.addCategory(category);
         for (const QJsonValue &n : cat.value(QLatin1String("names")).toArray()) {
-            const QString name = n.isObject() ? n.toObject().value(QLatin1String("name")).toString()
-                                              : n.toString();
+            const QString name = n.isObject()
+                                     ? n.toObject().value(QLatin1String("name")).toString()
+                                     : n.toString();
             if (name.isEmpty())
                 fail(QStringLiteral("una variable de la categoría \"%1\" no tiene nombre.")
                          .arg(category));

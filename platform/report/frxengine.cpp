@@ -128,8 +128,8 @@ TfrxDataSet *TfrxEngine::requireDataSet(const QString &name, const QString &owne
 {
     TfrxDataSet *ds = m_report.dataSet(name);
     if (!ds)
-        throw EReportError(QStringLiteral("El conjunto de datos \"%1\" de \"%2\" no está asignado "
-                                          "al reporte.").arg(name, owner));
+        throw EReportError(QStringLiteral("El conjunto de datos \"%1\" de \"%2\" no está "
+                                          "asignado al reporte.").arg(name, owner));
     return ds;
 }
 
@@ -510,6 +510,9 @@ QVariant TfrxEngine::expressionValue(const QString &expression, const QString &o
         const QVariant v = variableValue(simple.captured(1), found);
         if (found)
             return v;
+        if (!m_script->hasGlobal(simple.captured(1)))
+            throw EReportError(QStringLiteral("La variable \"%1\" de \"%2\" no existe ni tiene "
+                                              "valor.").arg(simple.captured(1), owner));
     }
     return m_script->evaluate(expression, owner);
 }

@@ -46,9 +46,11 @@ void TfrxReport::LoadFromFile(const QString &path)
 
 void TfrxReport::LoadFromResource(const QString &path)
 {
-    const QString resource = path.startsWith(QLatin1Char(':')) ? path : QStringLiteral(":/") + path;
+    const QString resource = path.startsWith(QLatin1Char(':')) ? path
+                                                                : QStringLiteral(":/") + path;
     if (!QFile::exists(resource))
-        throw EReportError(QStringLiteral("No existe el recurso de reporte \"%1\".").arg(resource));
+        throw EReportError(QStringLiteral("No existe el recurso de reporte \"%1\".")
+                               .arg(resource));
     LoadFromFile(resource);
 }
 
@@ -78,8 +80,8 @@ void TfrxReport::AddFunction(const QString &declaration, const QString &category
                                                      Qt::CaseInsensitive) == 0;
     if (!m.hasMatch() || (isFunction && m.captured(6).isEmpty())
         || (!isFunction && !m.captured(6).isEmpty()))
-        throw EReportError(QStringLiteral("Declaración de función de reporte no válida: \"%1\".")
-                               .arg(declaration));
+        throw EReportError(QStringLiteral("Declaración de función de reporte no válida: "
+                                          "\"%1\".").arg(declaration));
     TfrxFunctionInfo info;
     info.name = m.captured(2);
     info.declaration = declaration;

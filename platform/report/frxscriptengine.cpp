@@ -147,7 +147,8 @@ QString TfrxScriptEngine::translate(const QString &source)
                 i = j + 1;
                 continue;
             }
-            if (j + 1 < n && source.at(j) == QLatin1Char('.') && source.at(j + 1) == QLatin1Char('"')) {
+            if (j + 1 < n && source.at(j) == QLatin1Char('.')
+                && source.at(j + 1) == QLatin1Char('"')) {
                 const int close = source.indexOf(QLatin1Char('"'), j + 2);
                 if (close > 0 && close + 1 < n && source.at(close + 1) == QLatin1Char('>')) {
                     const QString field = source.mid(j + 2, close - j - 2);
@@ -281,6 +282,11 @@ QVariant TfrxScriptEngine::evaluate(const QString &expression, const QString &ow
     if (r.isUndefined() || r.isNull())
         return QVariant();
     return r.toVariant();
+}
+
+bool TfrxScriptEngine::hasGlobal(const QString &name) const
+{
+    return m_js && m_js->globalObject().hasProperty(name);
 }
 
 bool TfrxScriptEngine::isTrue(const QVariant &value) const

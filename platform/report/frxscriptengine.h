@@ -33,6 +33,7 @@ public:
     void callProcedure(const QString &name, const QString &band);
     // Evaluates an expression of a memo or a group condition.
     QVariant evaluate(const QString &expression, const QString &owner);
+    bool hasGlobal(const QString &name) const;
     // True for a JavaScript true value (conditions of highlights).
     bool isTrue(const QVariant &value) const;
 

@@ -11,7 +11,7 @@ int TfrxVariables::indexOf(const QString &name) const
 
 void TfrxVariables::addCategory(const QString &category)
 {
-    if (categories().contains(category))
+    if (category.isEmpty() || categories().contains(category))
         return;
     m_entries.append({category, QString(), true, QVariant()});
 }

@@ -224,8 +224,8 @@ TEST(ReportDefinition, FunctionDeclarationsGiveNameArgumentsAndResult)
         EXPECT_EQ(f->category, QStringLiteral("cat"));
     }
     EXPECT_EQ(report.functions().size(), 5);
-    for (const char *bad : {"RptBfDetail : Boolean;", "function : Boolean;",
-                            "function SinTipo;", "procedure P : Boolean;", "function 9x: Integer;"}) {
+    for (const char *bad : {"RptBfDetail : Boolean;", "function : Boolean;", "function SinTipo;",
+                            "procedure P : Boolean;", "function 9x: Integer;"}) {
         EXPECT_THROW(report.AddFunction(QString::fromLatin1(bad)), EReportError) << bad;
     }
 }

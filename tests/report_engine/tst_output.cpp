@@ -138,7 +138,8 @@ TEST_F(OutputReport, PrintsThroughAPrinter)
     printer.setOutputFileName(pdf);
     ASSERT_TRUE(report.Print(&printer));
     int rc = 0;
-    const QString text = rpttest::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &rc);
+    const QString text = rpttest::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")},
+                                      &rc);
     EXPECT_TRUE(text.contains(QStringLiteral("LISTADO DE PEDIDOS")));
     EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de 2")));
     if (QPrinterInfo::defaultPrinter().isNull()) {

@@ -116,9 +116,8 @@ TEST_F(ScriptReport, UnknownNameInAMemoIsAnError)
         report.PrepareReport();
         FAIL() << "no error";
     } catch (const EReportError &e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("Error en la expresión \"gbocheck\" de \"M3\"")))
-            << e.Message().toStdString();
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("La variable \"gbocheck\" de \"M3\" no existe ni tiene valor."));
     }
 }
 
