@@ -16,8 +16,9 @@
 struct TProviderColumn
 {
     QString name;
-    QMetaType::Type type = QMetaType::QString; // QString, Int, LongLong, Double, QDateTime, Bool, QByteArray
-    int size = 0;                              // characters of a text column, 0 when unknown
+    // QString, Int, LongLong, Double, QDateTime, Bool or QByteArray
+    QMetaType::Type type = QMetaType::QString;
+    int size = 0; // characters of a text column, 0 when unknown
 };
 
 // One parameter of a command text, as the dataset holds it. The name is written without
