@@ -1,0 +1,563 @@
+#include "formafixture.h"
+
+#include "DFasquelForma.h"
+#include "UGnLibre.h"
+#include "clientdataset.h"
+#include "dbgrid.h"
+#include "eabort.h"
+#include "formatting.h"
+#include "frxpreviewform.h"
+#include "frxreport.h"
+#include "gauge.h"
+#include "sclientdataset.h"
+#include "sdcomconnection.h"
+#include "vnotas.h"
+#include "vxdbqbe.h"
+#include "vxfecha.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kExito = QStringLiteral("Proceso Terminado Exitosamente.");
+const QString kConErrores = QStringLiteral("Proceso Terminado con Errores. Ver Detalle.");
+
+// The form as the report data module sees it, with one employee made to fail and a look at
+// the form while the listing goes on.
+class FormaInterpuesta : public IFrmFasquel
+{
+public:
+    explicit FormaInterpuesta(IFrmFasquel &real) : m_real(real) {}
+    double falla = 0;                              // this employee's progress report fails
+    std::function<void()> durante;                 // runs at every progress report
+
+    QString Driver() const override { return m_real.Driver(); }
+    QString CodiUsua() const override { return m_real.CodiUsua(); }
+    bool CheckBox1() const override { return m_real.CheckBox1(); }
+    void RegistrarProc(double c, const QString &n, int r, const QString &d, int t) override
+    {
+        if (durante)
+            durante();
+        if (c == falla)
+            throw Exception(QStringLiteral("Registro de prueba fallido"));
+        m_real.RegistrarProc(c, n, r, d, t);
+    }
+    QString gStTipNomi() const override { return m_real.gStTipNomi(); }
+    int cmbEmpresaItemIndex() const override { return m_real.cmbEmpresaItemIndex(); }
+    QString cmbEmpresaItemText(int i) const override { return m_real.cmbEmpresaItemText(i); }
+    int VXDBQbe1Tag() const override { return m_real.VXDBQbe1Tag(); }
+    SClientDataSet &QryGeneral() override { return m_real.QryGeneral(); }
+    void setRecordCountText(const QString &t) override { m_real.setRecordCountText(t); }
+    TCustomRemoteServer *DCOMCnction() override { return m_real.DCOMCnction(); }
+    TDataSet *CdsGnEmpre() override { return m_real.CdsGnEmpre(); }
+    int ExecRemoteFunction(const QString &n, const QVariantList &p, QVariantList &r,
+                           QString &m) override
+    {
+        return m_real.ExecRemoteFunction(n, p, r, m);
+    }
+    int ApplicationTag() const override { return m_real.ApplicationTag(); }
+    QString ApplicationTitle() const override { return m_real.ApplicationTitle(); }
+    QString ParamStr(int i) const override { return m_real.ParamStr(i); }
+
+private:
+    IFrmFasquel &m_real;
+};
+
+// Focusable widgets after the given one, in tab order.
+QList<QWidget *> siguientesEnTab(QWidget *desde, int cuantos)
+{
+    QList<QWidget *> r;
+    for (QWidget *w = desde->nextInFocusChain(); w && w != desde && r.size() < cuantos;
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            r.append(w);
+    return r;
+}
+
+} // namespace
+
+// ---- creation and company change -------------------------------------------------------------
+
+TEST_F(FormaFasquel, CreationSetsTheProgramTheLayoutAndTheStatisticsPage)
+{
+    EXPECT_EQ(gStNombProg, QStringLiteral("VFasquel"));
+    EXPECT_EQ(gChTipCesa, QLatin1Char('D'));
+    EXPECT_EQ(forma->windowTitle(),
+              QStringLiteral("GESTION ADMON. DE REC. HUMANOS - Nómina - Reporte de Liquidación"));
+    EXPECT_EQ(forma->HelpContext, 5604005);
+    EXPECT_EQ(forma->NotasVorbax->TituloForma, QStringLiteral("Liquidación Definitiva Tervaloma"));
+    EXPECT_EQ(forma->DCOMCnction->ServerName, QStringLiteral("VFasquel.VFasquelDmr"));
+    EXPECT_EQ(forma->DCOMCnction->ServerGUID, gStServerGUID);
+    EXPECT_EQ(gStSqlEmpleado, DtmFasquel->QryEmpleado->CommandText());
+
+    // The monthly-base option comes first in its panel and starts ticked.
+    EXPECT_TRUE(forma->CheckBox1());
+    EXPECT_EQ(siguientesEnTab(forma->ChkCheckBox1, 2),
+              (QList<QWidget *>{forma->EdtFecCesan, forma->VxFecCesan}));
+    EXPECT_EQ(forma->LblFecCesan->buddy(), forma->EdtFecCesan);
+    EXPECT_EQ(forma->VxFecCesan->toolTip(), QStringLiteral("Fecha"));
+
+    // The statistics page is there until the first company change; the grid page is active.
+    EXPECT_TRUE(forma->EstadisticasVisibles());
+    EXPECT_EQ(forma->PgeProceso->currentWidget(), forma->tsGrid);
+    EXPECT_EQ(forma->PgeProceso->tabText(0), QStringLiteral("Empleados a procesar"));
+    EXPECT_EQ(forma->PgeProceso->tabText(1), QStringLiteral("Estadísticas del proceso"));
+    EXPECT_EQ(forma->LblItemActual->text(), QStringLiteral("0 de 0"));
+    EXPECT_EQ(forma->LblNomEmpl->text(), QStringLiteral("Último Empleado"));
+    EXPECT_FALSE(forma->LblDesProc->isVisibleTo(forma));
+    EXPECT_EQ(forma->GgePorProc->MaxValue(), 0);
+
+    // Buttons and menu.
+    EXPECT_EQ(forma->BitBtnAcepta->text(), QStringLiteral("&Preliminar"));
+    EXPECT_EQ(forma->BitBtnAcepta->toolTip(), QStringLiteral("Presentación Preliminar"));
+    EXPECT_EQ(forma->BitBtnImprimir->text(), QStringLiteral("Imprimir"));
+    EXPECT_FALSE(forma->btnErrores->isEnabled());
+    EXPECT_FALSE(forma->BitBtnAyuda->isVisibleTo(forma));
+    EXPECT_FALSE(forma->BitBtnCancela->isVisibleTo(forma));
+    EXPECT_TRUE(forma->VXDBQbe1->isEnabled());      // gStParPerCon "S"
+    EXPECT_TRUE(forma->BitBtnTodos->isEnabled());
+    EXPECT_EQ(forma->VXDBQbe1->Tag, 1);
+    EXPECT_EQ(forma->VXDBQbe1->DataSet(), DtmFasquel->QryEmpleado);
+    ASSERT_FALSE(forma->MnMnuPrincipal->actions().isEmpty());
+    EXPECT_EQ(forma->MnMnuPrincipal->actions().first()->menu(), forma->Archivo1);
+    QStringList items;
+    for (QAction *a : forma->Archivo1->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"&Presentación Preliminar", "&Preparar Página", "&Imprimir",
+                                  "-", "&Salir"}));
+
+    // The grid's columns, titled by the employee query's fields.
+    const QStringList columnas = forma->dbgrdDBGrdEmpleados->Columns();
+    ASSERT_EQ(columnas.size(), 22);
+    EXPECT_EQ(columnas.first(), QStringLiteral("cod_empl"));
+    EXPECT_EQ(columnas.last(), QStringLiteral("cod_esca"));
+    EXPECT_EQ(forma->dbgrdDBGrdEmpleados->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Identificación"));
+}
+
+TEST_F(FormaFasquel, CompanyChangeEmptiesTheListResetsTheDateAndHidesTheStatistics)
+{
+    forma->EdtFecCesan->setText(QStringLiteral("01/01/2020"));
+    forma->cmbEmpresaChange();
+    EXPECT_TRUE(mostrados.isEmpty());
+    EXPECT_EQ(Application()->Tag, 1);
+    EXPECT_EQ(forma->VXDBQbe1->Empresa, QStringLiteral("1"));
+    ASSERT_TRUE(DtmFasquel->QryEmpleado->Active());
+    EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 0);
+    EXPECT_EQ(forma->dbgrdDBGrdEmpleados->model()->rowCount(), 0);
+    EXPECT_EQ(forma->EdtFecCesan->text(), DateToStr(Date()));
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+    EXPECT_TRUE(DtmFasquel->QryNmParco->Active());
+    EXPECT_TRUE(DtmFasquel->QryNmPadef->Active());
+
+    // The selection starts from the stored text and the grid shows it.
+    seleccionarTres();
+    EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 3);
+    EXPECT_EQ(forma->dbgrdDBGrdEmpleados->model()->rowCount(), 3);
+    EXPECT_EQ(forma->LblRegistros->text(), QStringLiteral("3"));
+
+    // The second company: a new empty list.
+    forma->cmbEmpresa->setCurrentIndex(forma->cmbEmpresa->findText(QStringLiteral("2")));
+    forma->cmbEmpresaChange();
+    EXPECT_EQ(Application()->Tag, 2);
+    EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 0);
+    forma->VXDBQbe1->OnClick(*forma->VXDBQbe1);
+    forma->VXDBQbe1->ConsultarTodos();
+    EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 10);
+}
+
+TEST_F(FormaFasquel, QueryByExampleNeedsThePermissionInCapitals)
+{
+    // Created with "S"; a form created with anything else leaves both controls off.
+    VOpUnLoadDll();
+    for (const QString &permiso : {QStringLiteral("s"), QString()}) {
+        gStParPerCon = permiso;
+        CrearFormas();
+        ASSERT_NE(FrmFasquel, nullptr);
+        EXPECT_FALSE(FrmFasquel->VXDBQbe1->isEnabled()) << permiso.toStdString();
+        EXPECT_FALSE(FrmFasquel->BitBtnTodos->isEnabled()) << permiso.toStdString();
+        VOpUnLoadDll();
+    }
+    CrearFormas();
+    forma = FrmFasquel;
+}
+
+// ---- the settlement date ------------------------------------------------------------------
+
+TEST_F(FormaFasquel, AnInvalidDateOnExitGivesTheMessageAndTheFocusBack)
+{
+    forma->cmbEmpresaChange();
+    forma->show();
+    QApplication::setActiveWindow(forma);
+    for (const QString &texto : {QStringLiteral("31/02/2026"), QStringLiteral("mañana"),
+                                 QString()}) {
+        mostrados.clear();
+        forma->EdtFecCesan->setFocus();
+        forma->EdtFecCesan->setText(texto);
+        forma->ChkCheckBox1->setFocus();   // leaving the field runs its check
+        EXPECT_TRUE(mostrados.isEmpty());   // posted: shown once the exit was abandoned
+        QApplication::processEvents();
+        ASSERT_EQ(mostrados.size(), 1) << texto.toStdString();
+        EXPECT_EQ(mostrados[0].texto, QStringLiteral("La Fecha de Liquidación de Cesantías no "
+                                                     "tiene un formato válido de fecha"));
+        EXPECT_EQ(mostrados[0].flags & 0xF0, 0);
+        EXPECT_TRUE(forma->EdtFecCesan->hasFocus()) << texto.toStdString();
+        EXPECT_EQ(forma->EdtFecCesan->selectedText(), texto);
+    }
+
+    // The check itself: the silent abort, and the message once the caller is done.
+    mostrados.clear();
+    EXPECT_THROW(forma->EdtFecExit(), EAbort);
+    QApplication::processEvents();
+    EXPECT_EQ(mostrados.size(), 1);
+
+    // A good date passes without a word.
+    mostrados.clear();
+    forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+    EXPECT_NO_THROW(forma->EdtFecExit());
+    QApplication::processEvents();
+    EXPECT_TRUE(mostrados.isEmpty());
+
+    // The form's own message for anything but the date field does nothing.
+    Application()->PostMessage(forma, WM_FECHA_INVALIDA, 0, 12345);
+    Application()->PostMessage(forma, WM_FECHA_INVALIDA, 0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(mostrados.isEmpty());
+}
+
+TEST_F(FormaFasquel, ThePickerWritesTheChosenDate)
+{
+    forma->VxFecCesan->Choose(QDate(2026, 12, 24));
+    EXPECT_EQ(forma->EdtFecCesan->text(), QStringLiteral("24/12/2026"));
+}
+
+TEST_F(FormaFasquel, AnUnreadableDateStopsTheRunBeforeAnything)
+{
+    forma->cmbEmpresaChange();
+    seleccionarTres();
+    forma->EdtFecCesan->setText(QStringLiteral("26-12-2026x"));
+    forma->BitBtnProceso();
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados[0].texto.contains(QStringLiteral("no es una fecha válida")))
+        << mostrados[0].texto.toStdString();
+    EXPECT_EQ(mostrados[0].flags & 0xF0, MB_ICONERROR);
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+}
+
+// ---- statistics page ----------------------------------------------------------------------
+
+TEST_F(FormaFasquel, TheRefreshButtonIsCentredOnThePageControl)
+{
+    EXPECT_EQ(TFrmFasquel::Centrado(647, 94), 276);
+    EXPECT_EQ(TFrmFasquel::Centrado(95, 94), 0);     // 47 - 47
+    EXPECT_EQ(TFrmFasquel::Centrado(93, 94), -1);    // 46 - 47
+    forma->show();
+    ASSERT_EQ(forma->btnActualizar->width(), 94);
+    forma->PgeProceso->resize(647, forma->PgeProceso->height());
+    EXPECT_EQ(forma->btnActualizar->x(), 276);
+}
+
+TEST_F(FormaFasquel, RefreshBeforeAnyRunDoesNothing)
+{
+    forma->btnActualizar->click();
+    EXPECT_TRUE(mostrados.isEmpty());
+    EXPECT_EQ(forma->LblNomEmpl->text(), QStringLiteral("Último Empleado"));
+    EXPECT_EQ(forma->LblItemActual->text(), QStringLiteral("0 de 0"));
+}
+
+TEST_F(FormaFasquel, PayrollTypeList)
+{
+    EXPECT_EQ(forma->ListaTiposNomina(), QStringLiteral("'D'"));
+    QString lista;
+    TFrmFasquel::AgregarItemLista(QStringLiteral("A"), lista);
+    TFrmFasquel::AgregarItemLista(QStringLiteral("B"), lista);
+    EXPECT_EQ(lista, QStringLiteral("'A','B'"));
+    EXPECT_EQ(forma->TipoCesa(), QLatin1Char('D'));
+}
+
+// ---- the run ------------------------------------------------------------------------------
+
+class CorridaFasquel : public FormaFasquel
+{
+protected:
+    void SetUp() override
+    {
+        FormaFasquel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        forma->cmbEmpresaChange();
+        forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+        forma->AlMostrarVista = [this](TfrxPreviewForm &vista) {
+            ++vistas;
+            paginas = vista.pageCount();
+            volcado = DtmFasquel->frxRptFasquel->dumpPreparedPages();
+        };
+    }
+
+    void TearDown() override
+    {
+        if (m_interpuesta && DtmFasquel)
+            DtmFasquel->setForma(m_real);
+        FormaFasquel::TearDown();
+    }
+
+    // Puts a stand-in between the report data module and the form, until the test ends.
+    FormaInterpuesta &interponer()
+    {
+        m_real = DtmFasquel->Forma();
+        m_interpuesta = std::make_unique<FormaInterpuesta>(*m_real);
+        DtmFasquel->setForma(m_interpuesta.get());
+        return *m_interpuesta;
+    }
+
+    QStringList lineasResumen() const
+    {
+        for (const Mostrado &m : mostrados)
+            if (m.texto.startsWith(QStringLiteral("Tiempo Total de Liquidación: ")))
+                return m.texto.split(QLatin1Char('\r'));
+        return {};
+    }
+
+    QStringList empleadosListados() const
+    {
+        QStringList r;
+        TClientDataSet &t = *DtmFasquel->TblLocal;
+        for (t.First(); !t.Eof(); t.Next())
+            r << t.FieldByName(QStringLiteral("COD_EMPL")).AsString() + QLatin1Char('/')
+                     + t.FieldByName(QStringLiteral("NRO_CONT")).AsString();
+        return r;
+    }
+
+    int vistas = 0;
+    int paginas = 0;
+    QString volcado;
+
+private:
+    IFrmFasquel *m_real = nullptr;
+    std::unique_ptr<FormaInterpuesta> m_interpuesta;
+};
+
+TEST_F(CorridaFasquel, ThreeEmployeesTwoWithConceptsEndInTheSummaryAndThePreview)
+{
+    seleccionarTres();
+    forma->BitBtnProceso();
+
+    ASSERT_EQ(mostrados.size(), 1) << mostrados.value(0).texto.toStdString();
+    const Mostrado &resumen = mostrados[0];
+    EXPECT_FALSE(resumen.texto.contains(QLatin1Char('\n')));
+    const QStringList lineas = lineasResumen();
+    ASSERT_EQ(lineas.size(), 3) << resumen.texto.toStdString();
+    EXPECT_TRUE(lineas[0].contains(QRegularExpression(
+        QStringLiteral("^Tiempo Total de Liquidación: \\d+D:\\d+H:\\d+M:\\d+S\\.$"))))
+        << lineas[0].toStdString();
+    EXPECT_EQ(lineas[1], QStringLiteral("Registros procesados: 3 de 3"));
+    EXPECT_EQ(lineas[2], kExito);
+    EXPECT_EQ(resumen.titulo, QStringLiteral("Liquidación Definitiva Tervaloma"));
+    EXPECT_EQ(resumen.flags, MB_OK | MB_ICONINFORMATION);
+    EXPECT_FALSE(forma->btnErrores->isEnabled());
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+
+    // Run values.
+    EXPECT_EQ(gDtFecCesan, EncodeDate(2026, 12, 26));
+    EXPECT_EQ(gDtFecInic, EncodeDate(2026, 12, 1));
+    EXPECT_EQ(gDtFecFina, EncodeDate(2026, 12, 31));
+    EXPECT_EQ(gStTipNomi, QStringLiteral("'D'"));
+    EXPECT_EQ(DtmFasquel->gInNumEmpl, 3);
+
+    // Two sections, in employee and contract order (the list was walked E01, E02).
+    EXPECT_EQ(empleadosListados(),
+              (QStringList{"31567890/CT-000102", "1144056789/CT-000101"}));
+    EXPECT_EQ(DtmFasquel->TblLocal->IndexFieldNames(), QStringLiteral("COD_EMPL;NRO_CONT"));
+    EXPECT_EQ(vistas, 1);
+    EXPECT_GE(paginas, 2);
+    const qsizetype luz = volcado.indexOf(QStringLiteral("LUZ MARINA"));
+    const qsizetype juan = volcado.indexOf(QStringLiteral("JUAN CARLOS"));
+    EXPECT_GE(luz, 0);
+    EXPECT_GT(juan, luz);
+    EXPECT_EQ(volcado.indexOf(QStringLiteral("CAMILO ERNESTO")), -1);
+
+    // The controls are back after the run.
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+    EXPECT_TRUE(forma->cmbEmpresa->isEnabled());
+    EXPECT_TRUE(forma->VXDBQbe1->isEnabled());
+    EXPECT_TRUE(forma->Salir1->isEnabled());
+    EXPECT_FALSE(forma->CorridaEnCurso());
+
+    // "Actualizar" now shows the last employee reported.
+    forma->btnActualizar->click();
+    EXPECT_EQ(forma->LblItemActual->text(), QStringLiteral("3 de 3"));
+
+    // "Preparar Página" shows the last run's list again, without a run.
+    mostrados.clear();
+    forma->PrepararPgina1->trigger();
+    EXPECT_TRUE(mostrados.isEmpty());
+    EXPECT_EQ(vistas, 2);
+    EXPECT_GT(volcado.indexOf(QStringLiteral("JUAN CARLOS")),
+              volcado.indexOf(QStringLiteral("LUZ MARINA")));
+}
+
+TEST_F(CorridaFasquel, PrintAndTheMenuItemsRunTheSameRoad)
+{
+    seleccionarTres();
+    for (const std::function<void()> &clic : std::initializer_list<std::function<void()>>{
+             [this] { forma->BitBtnImprimir->click(); },
+             [this] { forma->PresentacinPreliminar1->trigger(); },
+             [this] { forma->Imprimir1->trigger(); }}) {
+        mostrados.clear();
+        const int antes = vistas;
+        clic();
+        EXPECT_EQ(lineasResumen().value(1), QStringLiteral("Registros procesados: 3 de 3"));
+        EXPECT_EQ(vistas, antes + 1);
+    }
+}
+
+TEST_F(CorridaFasquel, OneFailingEmployeeEndsWithErrors)
+{
+    interponer().falla = 1144056789;
+    seleccionarTres();
+    forma->BitBtnProceso();
+
+    const QStringList lineas = lineasResumen();
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_EQ(lineas[1], QStringLiteral("Registros procesados: 2 de 3"));
+    EXPECT_EQ(lineas[2], kConErrores);
+    EXPECT_EQ(mostrados[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(forma->btnErrores->isEnabled());
+    EXPECT_EQ(empleadosListados(), (QStringList{"31567890/CT-000102"}));
+    EXPECT_EQ(vistas, 1);
+    TClientDataSet &errores = *DtmGnLibre->CdsRptErrores;
+    ASSERT_EQ(errores.RecordCount(), 1);
+    errores.First();
+    EXPECT_EQ(errores.FieldByName(QStringLiteral("TXT_ERRO")).AsString(),
+              QStringLiteral("<b>1144056789</b>  Registro de prueba fallido"));
+}
+
+TEST_F(CorridaFasquel, OneRunAtATime)
+{
+    FormaInterpuesta &interpuesta = interponer();
+    bool deshabilitados = true;
+    int reentradas = 0;
+    interpuesta.durante = [&] {
+        deshabilitados = deshabilitados && !forma->BitBtnAcepta->isEnabled()
+                         && !forma->BitBtnImprimir->isEnabled()
+                         && !forma->PresentacinPreliminar1->isEnabled()
+                         && !forma->Imprimir1->isEnabled() && !forma->PrepararPgina1->isEnabled()
+                         && !forma->cmbEmpresa->isEnabled() && !forma->VXDBQbe1->isEnabled()
+                         && !forma->dbgrdDBGrdEmpleados->isEnabled()
+                         && !forma->Salir1->isEnabled() && forma->CorridaEnCurso();
+        // A second click that pending messages let through is ignored.
+        ++reentradas;
+        forma->BitBtnProceso();
+        forma->PrepararPgina1Click();
+    };
+    seleccionarTres();
+    forma->BitBtnProceso();
+
+    EXPECT_EQ(reentradas, 3);
+    EXPECT_TRUE(deshabilitados);
+    EXPECT_EQ(mostrados.size(), 1);
+    EXPECT_EQ(vistas, 1);
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+    EXPECT_TRUE(forma->PrepararPgina1->isEnabled());
+    EXPECT_TRUE(forma->dbgrdDBGrdEmpleados->isEnabled());
+}
+
+TEST_F(CorridaFasquel, ListingThatFailsAsAWholeNeverEndsInSuccess)
+{
+    FormaInterpuesta &interpuesta = interponer();
+    // The list itself goes away under the walk: moving on fails outside any one employee.
+    interpuesta.durante = [&] { DtmFasquel->QryEmpleado->Close(); };
+    seleccionarTres();
+    forma->BitBtnProceso();
+
+    ASSERT_EQ(mostrados.size(), 2);
+    const QStringList lineas = lineasResumen();
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_EQ(lineas[2], kConErrores);
+    EXPECT_EQ(mostrados[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("Error al Inicializar Datos.\r")))
+        << mostrados[1].texto.toStdString();
+    EXPECT_TRUE(forma->btnErrores->isEnabled());
+    EXPECT_EQ(vistas, 0);                  // no report after a failed listing
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+}
+
+class SinConceptos : public CorridaFasquel
+{
+protected:
+    void prepararBase(QSqlDatabase &db) override
+    {
+        ejecutar(db, QStringLiteral("UPDATE NM_PARCO SET COD_CESA = NULL, COD_INTC = 0 "
+                                    "WHERE COD_EMPR = 1"));
+    }
+};
+
+TEST_F(SinConceptos, ACompanyWithoutConceptCodesStopsBeforeTheStatistics)
+{
+    seleccionarTres();
+    forma->BitBtnProceso();
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_EQ(mostrados[0].texto,
+              QStringLiteral("No Existe Código de Conceptos e Intereses Asociados"));
+    EXPECT_EQ(mostrados[0].flags & 0xF0, MB_ICONERROR);
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+    EXPECT_EQ(vistas, 0);
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+}
+
+// ---- without a person ---------------------------------------------------------------------
+
+TEST_F(FormaFasquel, TheBatchRoadAnswersTheSummaryAndWritesThePdf)
+{
+    const QString pdf = vxtest::scratchDir(QStringLiteral("form-lote")) + "/liquidacion.pdf";
+    QVariantMap resultado;
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        forma, "EjecutarLote", Q_RETURN_ARG(QVariantMap, resultado),
+        Q_ARG(QVariantMap, (QVariantMap{{"empresa", "1"},
+                                        {"fecha", "26/12/2026"},
+                                        {"condiciones", QStringList{"cod_empl = 31567890",
+                                                                    "O cod_empl = 1144056789"}},
+                                        {"pdf", pdf}}))));
+    EXPECT_FALSE(resultado.contains("error")) << resultado.value("error").toString().toStdString();
+    const QStringList lineas = resultado.value("resumen").toString().split(QLatin1Char('\r'));
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_EQ(lineas[1], QStringLiteral("Registros procesados: 2 de 2"));
+    EXPECT_EQ(lineas[2], kExito);
+    EXPECT_EQ(resultado.value("icono").toInt(), MB_ICONINFORMATION);
+    EXPECT_FALSE(resultado.value("conErrores").toBool());
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    EXPECT_TRUE(mostrados.isEmpty());      // nothing shown: the batch road answers it all
+
+    // Bad input: clear messages, no run.
+    struct Caso { QVariantMap opciones; QString mensaje; };
+    const Caso casos[] = {
+        {{{"empresa", "99"}}, QStringLiteral("La empresa «99» no está en la lista")},
+        {{{"fecha", "31/02/2026"}, {"todos", true}},
+         QStringLiteral("no tiene un formato válido de fecha")},
+        {{{"condiciones", QStringList{"cod_empl"}}}, QStringLiteral("no tiene la forma")},
+        {{{"condiciones", QStringList{"cod_empl ~ 1"}}}, QStringLiteral("operador válido")},
+        {{{"condiciones", QStringList{"cod_empl = 1; DROP TABLE NM_CONTR"}}},
+         QStringLiteral("no es un número")},
+    };
+    for (const Caso &c : casos) {
+        QMetaObject::invokeMethod(forma, "EjecutarLote", Q_RETURN_ARG(QVariantMap, resultado),
+                                  Q_ARG(QVariantMap, c.opciones));
+        EXPECT_TRUE(resultado.value("error").toString().contains(c.mensaje))
+            << resultado.value("error").toString().toStdString();
+        EXPECT_TRUE(resultado.value("resumen").toString().isEmpty());
+    }
+}
