@@ -15,6 +15,7 @@ qt_add_resources(vx_report_module "dfasquel_reporte"
 # The report definition (frxRptFasquel) is compiled in as ":/report/frxRptFasquel.json".
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/definition.cmake)
     include(${CMAKE_CURRENT_SOURCE_DIR}/definition.cmake)
+    vx_add_frxrptfasquel(vx_report_module)
 elseif(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/frxRptFasquel.qrc)
     target_sources(vx_report_module PRIVATE frxRptFasquel.qrc)
 elseif(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/frxRptFasquel.json)

@@ -57,8 +57,9 @@ QStringList TfrxDBDataSetAdapter::fieldNames() const
 
 bool TfrxDBDataSetAdapter::hasField(const QString &field) const
 {
-    const TDataSet *ds = dataSet();
-    return ds && ds->FindField(field);
+    // A closed dataset may not know its fields yet; it reads as empty in all of them.
+    const TDataSet *ds = abierto();
+    return !ds || ds->FindField(field);
 }
 
 QVariant TfrxDBDataSetAdapter::value(const QString &field) const

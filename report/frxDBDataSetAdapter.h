@@ -11,7 +11,8 @@ class TDataSet;
 // frxDB components). The dataset is reached through a getter because some live on the
 // process form, which exists only after the module. A closed or missing dataset reads as
 // empty: the report never opens one itself (a parameterised query would go to the server
-// without its values). It leaves the dataset open when the report ends.
+// without its values), and answers for any field. It leaves the dataset open when the report
+// ends.
 class TfrxDBDataSetAdapter : public QObject, public TfrxDataSet
 {
 public:

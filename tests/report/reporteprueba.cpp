@@ -3,23 +3,15 @@
 #include "clientdataset.h"
 #include "formatsettings.h"
 #include "frxmemoview.h"
-#include "testsupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 ReporteDemo::ReporteDemo(ScratchDatabase::Backend backend) : modulo(backend)
 {
-    if (!modulo.listo())
-        return;
-    if (!definicionReal())
-        rpt().LoadFromFile(vxtest::sourceDir()
-                           + QStringLiteral("/tests/report/data/rptfunc_secciones.json"));
-}
-
-bool ReporteDemo::definicionReal()
-{
-    return QFile::exists(QStringLiteral(":/report/frxRptFasquel.json"));
+    if (modulo.listo())
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/report/frxRptFasquel.json")))
+            << "la definición del reporte no está compilada en el módulo";
 }
 
 void ReporteDemo::permitirNulos(const QString &tabla, const QString &columna)

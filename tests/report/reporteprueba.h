@@ -19,10 +19,6 @@ public:
     TDtmFasquel &dm() { return modulo.dm(); }
     TfrxReport &rpt() { return *modulo.dm().frxRptFasquel; }
 
-    // True when the settlement report's own definition is compiled in; otherwise the tests
-    // run on a definition of the bands and objects these functions write.
-    static bool definicionReal();
-
     // Direct SQL on the demo database, before the run reads it.
     void ejecutar(const QString &sql) { modulo.base().exec(sql); }
     // Lets a NOT NULL column of the demo schema hold nulls (cases the schema excludes).
