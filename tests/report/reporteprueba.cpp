@@ -4,6 +4,9 @@
 #include "formatsettings.h"
 #include "frxmemoview.h"
 
+#include "testsupport.h"
+
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -85,4 +88,33 @@ QString conSeparadores(const QString &texto)
             out += c;
     }
     return out;
+}
+
+void expectGolden(const QString &file, const QString &actual)
+{
+    const QString dir = vxtest::sourceDir() + QStringLiteral("/tests/report/golden");
+    const QString path = dir + QLatin1Char('/') + file;
+    QFile f(path);
+    const bool update = qEnvironmentVariable("VX_UPDATE_GOLDEN") == QLatin1String("1");
+    if (update || !f.exists()) {
+        QDir().mkpath(dir);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(actual.toUtf8());
+        if (!update)
+            ADD_FAILURE() << "golden file was missing and has been written: "
+                          << path.toStdString() << " (check it and commit it)";
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QStringList e = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList a = actual.split(QLatin1Char('\n'));
+    for (int i = 0; i < qMax(e.size(), a.size()); ++i) {
+        const QString el = i < e.size() ? e.at(i) : QStringLiteral("<fin>");
+        const QString al = i < a.size() ? a.at(i) : QStringLiteral("<fin>");
+        if (el != al) {
+            ADD_FAILURE() << file.toStdString() << " line " << i + 1 << "\n  expected: "
+                          << el.toStdString() << "\n  actual:   " << al.toStdString();
+            return;
+        }
+    }
 }

@@ -38,6 +38,10 @@ public:
     ModuloDemo modulo;
 };
 
+// Compares a text with golden/<file> of this folder; a missing golden file is written and the
+// test fails saying so. VX_UPDATE_GOLDEN=1 rewrites golden files.
+void expectGolden(const QString &file, const QString &actual);
+
 // Exact digits and the thousands and decimal separators of the format settings for
 // "$ #,##0.00"-style expectations written with "," and ".".
 QString conSeparadores(const QString &texto);
