@@ -2,16 +2,20 @@
 // loads the module at run time, shows the module's process form in its window, forwards
 // the window's size to the module and unloads the module when the window closes.
 
+#include "hostbatch.h"
 #include "hostsession.h"
 #include "hostwindow.h"
 #include "modulehost.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <unistd.h>
 
 namespace {
 
@@ -25,8 +29,35 @@ void report(const QString &message)
 
 } // namespace
 
+// The batch road needs no display; the window does.
+bool prepareDisplay(bool batch)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    if (batch) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QString dir = QDir::tempPath() + QStringLiteral("/vx-runtime-")
+                                + QString::number(getuid());
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+        }
+        return true;
+    }
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int main(int argc, char **argv)
 {
+    const bool batch = THostBatch::requested(argc, argv);
+    if (!prepareDisplay(batch)) {
+        std::fprintf(stderr, "vorbax-host: no hay pantalla para la ventana; sin ella, "
+                             "liquide con --pdf ARCHIVO (vea --help).\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorbax-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorbax"));
@@ -37,6 +68,7 @@ int main(int argc, char **argv)
         "Sin opciones abre la base de datos de demostración."));
     parser.addHelpOption();
     THostSession::addOptions(parser);
+    THostBatch::addOptions(parser);
     const QCommandLineOption moduleOption(QStringLiteral("modulo"),
                                           QStringLiteral("Ruta del módulo (CFasquel.vxmd)."),
                                           QStringLiteral("archivo"));
@@ -58,6 +90,19 @@ int main(int argc, char **argv)
                                         + parser.positionalArguments());
 
     TModuleHost module;
+    if (batch) {
+        int code = THostBatch::kFallo;
+        try {
+            const THostSession session = THostSession::fromCommandLine(parser);
+            module.open(parser.isSet(moduleOption) ? parser.value(moduleOption)
+                                                   : TModuleHost::defaultPath());
+            code = THostBatch::fromCommandLine(parser, session.empresa).run(module.load(session));
+        } catch (const std::exception &e) {
+            report(QString::fromUtf8(e.what()));
+        }
+        module.unload();
+        return code;
+    }
     THostWindow window(module);
     QString failure;
     try {

@@ -327,15 +327,15 @@ void TFrmFasquel::crearComponentes()
     grp1->setGeometry(8, 8, 625, 121);
     Label5 = etiqueta(QStringLiteral("Label5"), QStringLiteral("Último Empleado Liquidado:"),
                       grp1, true);
-    Label5->setGeometry(12, 20, 170, 16);
+    Label5->setGeometry(12, 20, 200, 16);
     LblNomEmpl = etiqueta(QStringLiteral("LblNomEmpl"), QStringLiteral("Último Empleado"),
                           grp1, false);
-    LblNomEmpl->setGeometry(186, 20, 300, 16);
+    LblNomEmpl->setGeometry(216, 20, 300, 16);
     Label16 = etiqueta(QStringLiteral("Label16"), QStringLiteral("Tiempo Transcurrido:"), grp1,
                        true);
-    Label16->setGeometry(12, 44, 170, 16);
+    Label16->setGeometry(12, 44, 200, 16);
     LblEllapsed = etiqueta(QStringLiteral("LblEllapsed"), QString(), grp1, false);
-    LblEllapsed->setGeometry(186, 44, 200, 16);
+    LblEllapsed->setGeometry(216, 44, 200, 16);
     LblItemActual = etiqueta(QStringLiteral("LblItemActual"), QStringLiteral("0 de 0"), grp1,
                              true);
     LblItemActual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,0 +1,129 @@
+#include "hostbatch.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QVariantMap>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const kOpciones[] = {"pdf", "fecha", "todos", "condicion"};
+
+void escribir(FILE *destino, const QString &texto)
+{
+    std::fprintf(destino, "%s\n", texto.toLocal8Bit().constData());
+    std::fflush(destino);
+}
+
+// The error list's lines carry the employee code in bold tags.
+QString sinEtiquetas(QString texto)
+{
+    static const QRegularExpression etiqueta(QStringLiteral("<[^>]*>"));
+    return texto.remove(etiqueta);
+}
+
+} // namespace
+
+void THostBatch::addOptions(QCommandLineParser &parser)
+{
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("pdf"),
+        QStringLiteral("Sin ventana: liquida y exporta el reporte a este archivo PDF."),
+        QStringLiteral("archivo")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("fecha"),
+        QStringLiteral("Sin ventana: fecha de liquidación (dd/mm/aaaa); sin ella, la de hoy."),
+        QStringLiteral("fecha")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("todos"),
+        QStringLiteral("Sin ventana: todos los empleados de la empresa.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("condicion"),
+        QStringLiteral("Sin ventana: una condición de la consulta por ejemplo, «campo operador "
+                       "valor» (por ejemplo «cod_empl = 31567890»; «O » delante la une con "
+                       "O). Se puede repetir."),
+        QStringLiteral("condicion")));
+}
+
+bool THostBatch::requested(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--") == 0)
+            return false;
+        while (*a == '-')
+            ++a;
+        if (a == argv[i])
+            continue;
+        for (const char *o : kOpciones) {
+            const size_t n = std::strlen(o);
+            if (std::strncmp(a, o, n) == 0 && (a[n] == '\0' || a[n] == '='))
+                return true;
+        }
+    }
+    return false;
+}
+
+THostBatch THostBatch::fromCommandLine(const QCommandLineParser &parser, const QString &empresa)
+{
+    THostBatch b;
+    b.empresa = empresa;
+    b.fecha = parser.value(QStringLiteral("fecha"));
+    b.todos = parser.isSet(QStringLiteral("todos"));
+    b.condiciones = parser.values(QStringLiteral("condicion"));
+    if (parser.isSet(QStringLiteral("pdf")))
+        b.pdf = QFileInfo(parser.value(QStringLiteral("pdf"))).absoluteFilePath();
+    return b;
+}
+
+int THostBatch::run(QWidget *form) const
+{
+    if (!form) {
+        escribir(stderr, QStringLiteral("vorbax-host: el módulo no entregó su forma."));
+        return kFallo;
+    }
+    if (!pdf.isEmpty()) {
+        const QFileInfo destino(pdf);
+        if (!destino.absoluteDir().exists()) {
+            escribir(stderr, QStringLiteral("vorbax-host: la carpeta de «%1» no existe.")
+                                 .arg(pdf));
+            return kFallo;
+        }
+    }
+    QVariantMap opciones;
+    opciones.insert(QStringLiteral("empresa"), empresa);
+    opciones.insert(QStringLiteral("fecha"), fecha);
+    opciones.insert(QStringLiteral("todos"), todos);
+    opciones.insert(QStringLiteral("condiciones"), condiciones);
+    opciones.insert(QStringLiteral("pdf"), pdf);
+
+    // The host links none of the module's code: the form offers the road by name.
+    QVariantMap r;
+    if (!QMetaObject::invokeMethod(form, "EjecutarLote", Qt::DirectConnection,
+                                   Q_RETURN_ARG(QVariantMap, r), Q_ARG(QVariantMap, opciones))) {
+        escribir(stderr, QStringLiteral("vorbax-host: el módulo no ofrece la liquidación sin "
+                                        "ventana."));
+        return kFallo;
+    }
+
+    const QString resumen = r.value(QStringLiteral("resumen")).toString();
+    if (!resumen.isEmpty())
+        escribir(stdout, QString(resumen).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    for (const QString &linea : r.value(QStringLiteral("errores")).toStringList())
+        escribir(stderr, QStringLiteral("vorbax-host: ") + sinEtiquetas(linea));
+    if (r.contains(QStringLiteral("error"))) {
+        escribir(stderr, QStringLiteral("vorbax-host: ")
+                             + r.value(QStringLiteral("error")).toString()
+                                   .replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        return kFallo;
+    }
+    if (r.contains(QStringLiteral("pdf")))
+        escribir(stderr, QStringLiteral("vorbax-host: reporte exportado a %1")
+                             .arg(r.value(QStringLiteral("pdf")).toString()));
+    return r.value(QStringLiteral("conErrores")).toBool() ? kConErrores : kExito;
+}

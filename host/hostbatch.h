@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+class QWidget;
+
+// The main job without a person: the company of the session, a settlement date, a selection
+// (every employee of the company, or query-by-example conditions), the run, and the report
+// exported to a PDF file from the preview. The summary's text goes to standard output, the
+// run's error list and the PDF's path to standard error.
+struct THostBatch
+{
+    QString empresa;
+    QString fecha;              // dd/mm/aaaa; empty: the form's own (today)
+    bool todos = false;
+    QStringList condiciones;    // "<campo> <operador> <valor>", "O " in front joins by OR
+    QString pdf;
+
+    // Exit codes of the batch road.
+    static constexpr int kExito = 0;
+    static constexpr int kFallo = 1;        // the run did not end (message on stderr)
+    static constexpr int kConErrores = 2;   // it ended, with errors in its list
+
+    static void addOptions(QCommandLineParser &parser);
+    // True when the command line asks for the batch road. Reads the raw arguments, so that
+    // it can be asked before the application (and its display) exists.
+    static bool requested(int argc, char **argv);
+    static THostBatch fromCommandLine(const QCommandLineParser &parser, const QString &empresa);
+
+    // Runs the road on the module's form; answers the exit code.
+    int run(QWidget *form) const;
+};
