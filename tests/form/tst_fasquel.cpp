@@ -195,6 +195,39 @@ TEST_F(FormaFasquel, QueryByExampleNeedsThePermissionInCapitals)
     forma = FrmFasquel;
 }
 
+TEST_F(FormaFasquel, TheFourthCommandLineParameterFlagsAnSqlFragment)
+{
+    VOpUnLoadDll();
+    struct Caso { QStringList parametros; bool sql; };
+    const Caso casos[] = {
+        {{"prog", "a", "b", "c", "xSQLy"}, true},
+        {{"prog", "a", "b", "c", "sql"}, false},
+        {{"prog", "a", "b", "SQL"}, false},     // the third is not the fourth
+        {{"prog"}, false},
+    };
+    for (const Caso &c : casos) {
+        qApp->setProperty(TApplication::kParamsProperty, c.parametros);
+        CrearFormas();
+        ASSERT_NE(FrmFasquel, nullptr);
+        EXPECT_EQ(gBoSqlParam, c.sql) << c.parametros.join(' ').toStdString();
+        VOpUnLoadDll();
+    }
+    qApp->setProperty(TApplication::kParamsProperty, QVariant());
+    gBoSqlParam = false;
+    CrearFormas();
+    forma = FrmFasquel;
+}
+
+TEST_F(FormaFasquel, ACompanyChangeWithNoSelectionOpensTheListUnfiltered)
+{
+    forma->cmbEmpresa->setCurrentIndex(-1);
+    forma->cmbEmpresaChange();
+    EXPECT_EQ(Application()->Tag, 0);
+    EXPECT_TRUE(forma->VXDBQbe1->Empresa.isEmpty());
+    EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 26);   // both companies
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+}
+
 // ---- the settlement date ------------------------------------------------------------------
 
 TEST_F(FormaFasquel, AnInvalidDateOnExitGivesTheMessageAndTheFocusBack)
