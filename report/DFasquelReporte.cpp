@@ -90,6 +90,7 @@ void TDtmFasquel::DataModuleCreate(QObject *)
             frxRptFasquel->AddFunction(QString::fromLatin1(f.declaracion), QString(), QString());
 }
 
+// RptBfGpHeader1 and RptBfDetail answer from DFasquelPendientes.cpp until they are built.
 QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const QVariantList &)
 {
     QVariant resultado;

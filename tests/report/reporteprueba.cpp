@@ -20,7 +20,8 @@ ReporteDemo::ReporteDemo(ScratchDatabase::Backend backend) : modulo(backend)
 void ReporteDemo::permitirNulos(const QString &tabla, const QString &columna)
 {
     if (modulo.base().backend() == ScratchDatabase::Postgres) {
-        ejecutar(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL").arg(tabla, columna));
+        ejecutar(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL")
+                     .arg(tabla, columna));
         return;
     }
     // SQLite cannot drop a constraint: the table is made again without it.

@@ -109,7 +109,8 @@ TEST_P(CesantiasReporte, DaysAndLicencesOfBothRows)
 {
     VX_REQUIERE_BACKEND(reporte);
     actualizar(QStringLiteral("DIA_TRAB = 340, DIA_NOTR = 20, POR_INTE = 12,"
-                              " FEC_DESD = '2026-01-01 00:00:00', FEC_HAST = '2026-12-26 00:00:00'"));
+                              " FEC_DESD = '2026-01-01 00:00:00',"
+                              " FEC_HAST = '2026-12-26 00:00:00'"));
     imprimir();
     EXPECT_EQ(impreso(QStringLiteral("QRLblNumDiaC")), QStringLiteral("340"));
     EXPECT_EQ(impreso(QStringLiteral("QRLblNumDiaI")), QStringLiteral("360"));

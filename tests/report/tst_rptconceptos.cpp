@@ -56,7 +56,8 @@ protected:
     {
         const QStringList codigos = reporte.textos(pagina, QStringLiteral("QRLblConc"));
         const QStringList nombres = reporte.textos(pagina, QStringLiteral("QRLblNombConc"));
-        const QStringList cantidades = reporte.textos(pagina, QStringLiteral("QRLblCantidadDeven"));
+        const QStringList cantidades =
+            reporte.textos(pagina, QStringLiteral("QRLblCantidadDeven"));
         const QStringList dev = reporte.textos(pagina, QStringLiteral("QRLblValorDev"));
         const QStringList ded = reporte.textos(pagina, QStringLiteral("QRLblValorDed"));
         QMap<QString, Linea> out;
