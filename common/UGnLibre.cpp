@@ -3,6 +3,7 @@
 #include "clientdataset.h"
 #include "definitionloader.h"
 #include "exceptions.h"
+#include "sclientdataset.h"
 #include "sdatabase.h"
 
 #include <QFile>
@@ -45,6 +46,15 @@ void crearConsultas(const QString &json, QObject *owner)
                 existente->setDataType(
                     fieldTypeFromName(param.value(QLatin1String("type")).toString()));
         }
+        // Declared fields fix the column types a query without rows could not tell.
+        for (const QJsonValue &f : c.value(QLatin1String("fields")).toArray()) {
+            const QJsonObject campo = f.toObject();
+            TField &field = qry->addField(
+                campo.value(QLatin1String("name")).toString(),
+                fieldTypeFromName(campo.value(QLatin1String("type")).toString()),
+                campo.value(QLatin1String("size")).toInt());
+            field.setRequired(campo.value(QLatin1String("required")).toBool());
+        }
     }
 }
 
@@ -59,6 +69,11 @@ TDtmGnLibre::TDtmGnLibre(QObject *owner) : QObject(owner)
     CdsRptErrores = &findDataSetAs<TClientDataSet>(this, QStringLiteral("CdsRptErrores"));
     CdsRptErrorAux = &findDataSetAs<TClientDataSet>(this, QStringLiteral("CdsRptErrorAux"));
     crearConsultas(json, this);
+    QryGnDloge = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryGnDloge"));
+    QryPais = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryPais"));
+    QryDpto = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryDpto"));
+    QryMpio = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryMpio"));
+    QryLoca = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryLoca"));
 }
 
 TDtmGnLibre::~TDtmGnLibre()

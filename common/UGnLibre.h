@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dataset.h"
+#include "exceptions.h"
+#include "sdatabase.h"
 #include "variant.h"
 
 #include <QObject>
@@ -8,11 +10,18 @@
 #include <array>
 #include <cstdint>
 
+class QFile;
+class QTextStream;
 class SClientDataSet;
-class SDatabase;
 class SQuery;
 class TClientDataSet;
 class TCustomRemoteServer;
+class TfrxReport;
+class TfrxGnLibreDataSet;
+struct TSqlConnectionSettings;
+
+// A text file that cannot be written: not open, or the disk refused it.
+VX_DECLARE_EXCEPTION(EInOutError, Exception)
 
 // Rounding modes of RedondearValor.
 enum TTipoRedondeo : uint8_t { trNormal, trPorArriba, trPorAbajo };
@@ -151,12 +160,120 @@ public:
                  SDatabase *pDataBase, const QString &pStCodUsua, TDateTime pDtFecProc,
                  const QString &pStSqlQbe, int32_t pInThreadID);
 
+    // InicLog, then batched mode: entries become rows of their own, written fifty at a time.
+    void InicLogCache(const QString &pStNomProg, int16_t pSmCodigoEmpresa, int32_t pInSessionID,
+                      SDatabase *pDataBase, const QString &pStCodUsua, TDateTime pDtFecProc,
+                      const QString &pStSqlQbe, int32_t pInThreadID);
+    // Records "<b>code</b>  message" in GN_DLOGE; sets the error flag. Direct mode appends
+    // to the key's row (inserting it the first time); batched mode buffers a new row.
+    void GrabarLog(const Variant &pVaCodigo, const QString &pStMenErro);
+    // As GrabarLog, with the message alone and never cut.
+    void GrabarLogQ2(const QString &pStMenErro);
+    // Writes the buffered rows. The rows that the database refused stay buffered and the
+    // call raises saying how many failed.
+    void AplicarLogCache();
+    // Buffered rows not yet written.
+    int PendientesLogCache() const;
+    // Writes "text " as one line of the error text file (see AbrirArchivoErrores).
+    void GrabarTitulo(const QString &pStMenErro);
+    // Sets pDtHorFina to now; nothing else.
+    void CerrarLog(TDateTime pDtHorInic, TDateTime &pDtHorFina);
+    // The error text file of GrabarTitulo: opened for appending, folders created.
+    void AbrirArchivoErrores(const QString &pStArchivo);
+    void CerrarArchivoErrores();
+
     int16_t gSmCodigoEmpresa = 0;
     int32_t gInRmtLogP = 0;
     int32_t gInRmtThrd = 0;
     QString gStCodUsua;
     QString gStCodProg;
     TDateTime gDtFecProc = 0;
+    QFile *gTxArcErro = nullptr;                // the error text file, while open
+    bool gBoArchivoAbierto = false;
+
+    // --- error report ---------------------------------------------------------------------
+    // Binds the report to the caller's company row, fetches the session's server-side rows
+    // through "DtsPGnDloge" and shows the preview (modal unless the report says otherwise).
+    void GenerarRptError(int32_t pInSessionID, SClientDataSet *pQryGnEmpre, bool pBoCliente);
+    // The same, up to the prepared pages: nothing is shown.
+    void PrepararRptError(int32_t pInSessionID, SClientDataSet *pQryGnEmpre);
+    // The report's value handler: answers gStCodUsua, gStNomProg, gStTituloReporte and
+    // gStRptDefinicion (exact letter case); leaves Value alone for any other name.
+    void RptErroresGetValue(const QString &VarName, QVariant &Value);
+    // The error report, loaded from its stored definition on first use.
+    TfrxReport &RptErrores();
+    SClientDataSet *QryGnDloge = nullptr;       // the session's server-side rows
+    QString gStTituloRpt;                       // one blank: "Reporte Errores"
+    QString gStRptDefinicion;
+
+    // --- flags log, record counter and numbered files -------------------------------------
+    // Starts the flags log: the flags file (appended to), the queries on pDataBase, the
+    // scratch query on DBGnLibre, and the counter key of GN_DLOGF.
+    void InicBanderas(const QString &pStArchivoBanderas, SDatabase *pDataBase,
+                      const QString &pStCodUsua, TDateTime pDtFecProc);
+    // One line in the flags file and one GN_DLOGF row numbered by GenerarRMT.
+    void GenerarBandera(const QString &pStMenBand);
+    void CerrarBanderas(TDateTime pDtHorInic, TDateTime pDtHorFina);
+    // The next number of (company, table, number column), kept in GN_CORMT on DBGnLibre.
+    // Table and column must be plain names.
+    int32_t GenerarRMT(const TVariantArray &pDataIn);
+    // folder/base_001.ext, _002, ...: the first that does not exist, or with pBoUseExist
+    // the first existing one that is not in use.
+    QString GenerarSecuenciaArchivo(const QString &pStFileName, bool pBoUseExist);
+    // name + random 000..099 + "." + ext: a file that is absent or free to write.
+    void GenerarSecuenciaArchivo(const QString &pStFileName, const QString &pStFileExt,
+                                 QString &pStArchivoError);
+    // True when the file exists and cannot be opened exclusively for reading and writing.
+    bool ArchivoenUso(const QString &pStFileName);
+
+    QFile *gTxArcBand = nullptr;                // the flags file, while open
+    bool gBoBanderasAbierto = false;
+    SQuery *gQrTemporalB = nullptr;
+    TVariantArray gDataIB;
+
+    // --- political divisions --------------------------------------------------------------
+    // Names of a country, department, municipality and locality, searched in the four place
+    // lists, loaded once through DComConnection; "NO EXISTE" for a code not found.
+    void LocalQuerys(TCustomRemoteServer *DComConnection, const Variant &Pais,
+                     const Variant &Dpto, const Variant &Mpio, const Variant &Loca,
+                     QString &NomPais, QString &NomDpto, QString &NomMpio, QString &NomLoca);
+    // Asks the server's "DiviPol" for the codes' names and writes name i into field i.
+    void DiviPol(TCustomRemoteServer *pDComConnection, TDataSet &pDataSet,
+                 const TVariantArray &pArCodigos, const QStringList &pSlCampos);
+    SClientDataSet *QryPais = nullptr;
+    SClientDataSet *QryDpto = nullptr;
+    SClientDataSet *QryMpio = nullptr;
+    SClientDataSet *QryLoca = nullptr;
+
+    // --- connection, configuration file and SQL texts -------------------------------------
+    // The library's own connection. A deployment connects it (ConectarDBGnLibre); nothing
+    // in the module does.
+    SDatabase DBGnLibre;
+    // Opens DBGnLibre with the installation's settings, statements in pStDriver's dialect,
+    // and runs DBGnLibreAfterConnect. Raises EDatabaseError without showing the password.
+    void ConectarDBGnLibre(const TSqlConnectionSettings &pConfig, const QString &pStDriver);
+    // Shares a connection already open.
+    void ConectarDBGnLibre(const QSqlDatabase &pDataBase, const QString &pStDriver);
+    // Session settings of the dialect: MSSQL NOCOUNT and DATEFORMAT, ORA NLS_DATE_FORMAT.
+    void DBGnLibreAfterConnect(SDatabase *Sender);
+    // The date in the server's date pattern of Textos.ini.
+    QString FechaServidor(TDateTime pDTFecha);
+    // The SQL Server version of Textos.ini; 65 without one.
+    int16_t VersionMSSQL();
+    // From the command text's WHERE up to its GROUP BY or ORDER BY; empty without WHERE.
+    QString SentenciaWhere(SClientDataSet &pQry);
+    // Replaces the query's ORDER BY by the given column list (none for blanks), reopens it.
+    void VerOrden(SQuery &pQuery, const QString &pStFiltro);
+    // The dataset of the same name in the copy of its form that the application owns, when
+    // its owner's name holds "_"; else the dataset itself.
+    TDataSet *BuscarDataset(TDataSet *pDataset);
+    // Position from 0 of the grid column of that field (exact letter case).
+    int32_t NumeroColumna(const QStringList &Grilla, const QString &NomCampo);
+    // Textos.ini: "C:\Vorbax\Version\Textos.ini" on Windows, else the suite's settings
+    // folder (vorbax/Textos.ini under the user's configuration folder); VORBAX_TEXTOS_INI
+    // overrides both. The file name is matched in any letter case.
+    static QString RutaTextosIniPredeterminada();
+    QString gStArchivoTextos = RutaTextosIniPredeterminada();
 
     // --- process registry -------------------------------------------------------------------
     // Deletes the process's registry rows on the server.
@@ -166,6 +283,13 @@ public:
 
 private:
     SQuery &consulta(const QString &pStNombre);
+    void grabarEntrada(const QString &pStEntrada, bool pBoCortar);
+    void escribirLinea(QFile *pTxArchivo, bool pBoAbierto, const QString &pStLinea);
+    TfrxReport *m_rptErrores = nullptr;
+    TfrxGnLibreDataSet *m_frxDtsErrores = nullptr;
+    TfrxGnLibreDataSet *m_frxDtsGnDloge = nullptr;
+    TfrxGnLibreDataSet *m_frxDtsGnEmpre = nullptr;
+    QObject *m_conexionPropia = nullptr;        // removes the connection ConectarDBGnLibre made
     void iniciarLista();
     // Removes the database drivers' prefixes from a message.
     QString LimpiarMensajeError(const QString &pStMensaje);

@@ -8,8 +8,10 @@
 QString TDtmGnLibre::TimeEllapsed(TDateTime pDtHorInic, TDateTime pDtHorFina)
 {
     constexpr int64_t kMsDia = 86400000;
-    // Truncated, not rounded: a span a hair below a second shows the second below.
-    int64_t ms = int64_t(std::trunc((pDtHorFina - pDtHorInic) * double(kMsDia)));
+    // Rounded to the millisecond first: a span built by adding dates and times lands a
+    // hair below its whole second, which must not cost that second. Below the millisecond
+    // the seconds are truncated, not rounded.
+    int64_t ms = int64_t(std::llround((pDtHorFina - pDtHorInic) * double(kMsDia)));
     const int64_t dias = ms / kMsDia;
     ms -= dias * kMsDia;
     const int64_t horas = ms / 3600000;

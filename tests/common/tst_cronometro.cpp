@@ -32,8 +32,14 @@ TEST_F(CronometroTest, TimeEllapsedTexts)
         {dia, dia + 2 + hora(3, 0, 0), "2D:3H:0M:0S."},
         {fecha(2021, 12, 31) + 0.75, fecha(2022, 1, 1) + 0.0625, "0D:7H:30M:0S."},
         {1.0, 1.0 - 90.0 / 86400.0, "0D:0H:-1M:-30S."},
-        // A span a hair below a whole second counts as the second below.
-        {dia + hora(6, 0, 0), dia + 1 + hora(7, 0, 0), "1D:0H:59M:59S."},
+        // Spans built by adding dates and times land a hair off their whole second; the
+        // floating-point error must not cost a second.
+        {dia + hora(6, 0, 0), dia + 1 + hora(7, 0, 0), "1D:1H:0M:0S."},
+        {dia + hora(8, 0, 0), dia + hora(9, 0, 0), "0D:1H:0M:0S."},
+        {dia + hora(23, 59, 59), dia + 1 + hora(0, 0, 1), "0D:0H:0M:2S."},
+        {0.1 + 0.2, 0.3 + hora(0, 0, 1), "0D:0H:0M:1S."},
+        // Below the millisecond nothing is rounded up into the next second.
+        {dia, dia + hora(0, 0, 1, 999), "0D:0H:0M:1S."},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(lib.TimeEllapsed(c.ini, c.fin), QString::fromLatin1(c.texto))
