@@ -25,7 +25,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -765,6 +764,8 @@ QVariantMap TFrmFasquel::EjecutarLote(const QVariantMap &opciones)
         resultado.insert(QStringLiteral("paginas"), vista.pageCount());
     };
     try {
+        if (m_corriendo)
+            throw Exception(QStringLiteral("Hay una liquidación en curso."));
         const QString empresa = opciones.value(QStringLiteral("empresa")).toString().trimmed();
         if (!empresa.isEmpty()) {
             const int indice = cmbEmpresa->findText(empresa);

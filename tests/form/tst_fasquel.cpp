@@ -443,6 +443,16 @@ TEST_F(CorridaFasquel, ThreeEmployeesTwoWithConceptsEndInTheSummaryAndThePreview
               volcado.indexOf(QStringLiteral("LUZ MARINA")));
 }
 
+TEST_F(CorridaFasquel, PreparePageBeforeAnyRunShowsTheEmptyList)
+{
+    forma->PrepararPgina1->trigger();
+    EXPECT_TRUE(mostrados.isEmpty()) << mostrados.value(0).texto.toStdString();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_LE(paginas, 1);
+    EXPECT_EQ(volcado.indexOf(QStringLiteral("Nombre del Trabajador")), -1)
+        << volcado.left(1500).toStdString();
+}
+
 TEST_F(CorridaFasquel, PrintAndTheMenuItemsRunTheSameRoad)
 {
     seleccionarTres();
