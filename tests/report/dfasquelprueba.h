@@ -51,6 +51,7 @@ public:
     QStringList empresas = {QStringLiteral("1"), QStringLiteral("2")};
     int indiceEmpresa = 0;
     int tagQbe = 1;
+    bool casilla = true;                    // "Mostrar Base de Liquidación Mensual"
     int empresa = 1;
     QString tipNomi = QStringLiteral("'D'");
     QStringList parametros;                 // ParamStr(1..)
@@ -62,7 +63,7 @@ public:
     // --- IFrmFasquel ---
     QString Driver() const override { return driver; }
     QString CodiUsua() const override { return QStringLiteral("PRUEBAS"); }
-    bool CheckBox1() const override { return true; }
+    bool CheckBox1() const override { return casilla; }
     void RegistrarProc(double pDoCodEmpl, const QString &pStNomEmpl, int pInNumRgpr,
                        const QString &pStDesProc, int pInTotItem) override;
     QString gStTipNomi() const override { return tipNomi; }
