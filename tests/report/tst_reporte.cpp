@@ -181,6 +181,48 @@ TEST_P(Reporte, PrintSequenceOfTwoEmployees)
     }
 }
 
+TEST_P(Reporte, CheckBoxChoosesTheEmployeeBlock)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    reporte.correr(QStringLiteral(" AND a.cod_empr = 1 AND a.cod_empl = 1144056789"));
+    for (bool casilla : {true, false}) {
+        SCOPED_TRACE(casilla);
+        reporte.modulo.forma().casilla = casilla;
+        QVariant v;
+        reporte.dm().frxRptFasquelGetValue(QStringLiteral("gBoCheckBox1"), v);
+        EXPECT_EQ(v, QVariant(casilla));
+        ASSERT_TRUE(reporte.preparar());
+        ASSERT_EQ(reporte.paginas(), 1);
+        EXPECT_EQ(cuenta(0, QStringLiteral("Base de Liquidación Mensual")), casilla ? 1 : 0);
+        EXPECT_EQ(cuenta(0, QStringLiteral("Tipo Regimen:")), casilla ? 0 : 1);
+    }
+}
+
+TEST_P(Reporte, NoSettlementRecordStillClosesTheTableOnce)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    reporte.ejecutar(QStringLiteral("DELETE FROM NM_CESAN WHERE COD_EMPR = 1"
+                                    " AND COD_EMPL = 31567890 AND TIP_CESA = 'D'"));
+    reporte.correr(kDosEmpleados);
+    ASSERT_TRUE(reporte.preparar());
+    ASSERT_EQ(reporte.paginas(), 2);
+    EXPECT_EQ(cuenta(0, QStringLiteral("Cesantias")), 0);
+    EXPECT_EQ(cuenta(0, QStringLiteral("Concepto")), 1);
+    EXPECT_EQ(cuenta(1, QStringLiteral("Cesantias")), 1);
+    EXPECT_EQ(cuenta(1, QStringLiteral("Concepto")), 1);
+}
+
+TEST_P(Reporte, ApprenticeContract)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    reporte.modulo.forma().casilla = false;
+    reporte.correr(QStringLiteral(" AND a.cod_empr = 1 AND a.cod_empl = 1006123456"));
+    ASSERT_EQ(reporte.dm().TblLocal->RecordCount(), 1);
+    ASSERT_TRUE(reporte.preparar());
+    EXPECT_EQ(cuenta(0, QStringLiteral("SENA")), 1);
+    EXPECT_EQ(cuenta(0, QStringLiteral("Total Dias de Aprendizaje:")), 1);
+}
+
 TEST_P(Reporte, FailureInsideAFunctionStopsPreparation)
 {
     VX_REQUIERE_BACKEND(reporte);
