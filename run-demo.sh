@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD=${VX_BUILD_DIR:-build}
+case "$BUILD" in /*) ;; *) BUILD="$(pwd)/$BUILD" ;; esac
 bash scripts/install-deps.sh
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCHMARKS=OFF
 cmake --build "$BUILD" --parallel "$(nproc)"
@@ -13,7 +14,7 @@ HOST="$BUILD/bin/vorbax-host"
 if [ $# -gt 0 ] || [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$HOST" "$@"
 fi
-PDF="$(pwd)/$BUILD/liquidacion-demo.pdf"
+PDF="$BUILD/liquidacion-demo.pdf"
 rc=0
 "$HOST" --empresa 1 --fecha 26/12/2026 --todos --pdf "$PDF" || rc=$?
 if [ "$rc" -ne 1 ]; then
