@@ -132,6 +132,38 @@ public:
     // object in the definition.
     void EscribirTexto(const QString &pStObjeto, const QString &pStTexto);
 
+    // === employee header, benefits detail, bonus base (header) ============================
+    SClientDataSet *QryBasSuel = nullptr;
+    SClientDataSet *QryVaOtCo = nullptr;
+    SClientDataSet *QryValCesan = nullptr;
+    SClientDataSet *QryGnNivel = nullptr;
+    SClientDataSet *QryFondos = nullptr;
+    SClientDataSet *QryNmFopev = nullptr;
+    SClientDataSet *QryBanco = nullptr;
+    SClientDataSet *QryNmBasesVacaciones = nullptr;
+    SClientDataSet *QryNmBasesPrimas = nullptr;
+    SClientDataSet *QryBasePrim = nullptr;
+    SClientDataSet *QryLVacac = nullptr;
+    SClientDataSet *QryLPrima = nullptr;
+    SClientDataSet *QryNmExvac = nullptr;
+    SClientDataSet *QryLCesan = nullptr;
+    SClientDataSet *QrySumCesan = nullptr;
+    SClientDataSet *QryPrimaBases = nullptr;
+    SClientDataSet *qrynmprenomaxfecha = nullptr;
+    SClientDataSet *qrynmacumumaxfecha = nullptr;
+    SClientDataSet *QRymaxfechabases = nullptr;
+    SClientDataSet *qrynmacumm = nullptr;
+
+    // The service-bonus base of the current contract: its bonus bases from the contract's
+    // latest accrual on, earnings added and other concept types subtracted.
+    long double calculaBasePrima();
+
+private:
+    // Binds the header's and the benefits detail's queries (creation event).
+    void EnlazarConsultasPrestaciones();
+    // How many of the three fixed-concept queries have rows.
+    int ContarConceptosParco();
+
 private:
     long double RptBfGpHeader1();
     bool RptBfDetail();

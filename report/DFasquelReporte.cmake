@@ -4,13 +4,20 @@ target_sources(vx_report_module PRIVATE
     DFasquelReporte.cpp
     DFasquelCesantias.cpp
     DFasquelConceptos.cpp
-    DFasquelPendientes.cpp
+    DFasquelEncabezado.cpp
+    DFasquelPrestaciones.cpp
+    DFasquelBasePrima.cpp
     DFasquelTextos.h DFasquelTextos.cpp
     frxDBDataSetAdapter.h frxDBDataSetAdapter.cpp
 )
 qt_add_resources(vx_report_module "dfasquel_reporte"
     PREFIX "/report"
     FILES DFasquelReporte.json
+)
+# The employee header, the benefits detail and the bonus base, with their queries.
+qt_add_resources(vx_report_module "dfasquel_prestaciones"
+    PREFIX "/report"
+    FILES DFasquelEncabezado.json DFasquelPrestaciones.json DFasquelBasePrima.json
 )
 # The report definition (frxRptFasquel) is compiled in as ":/report/frxRptFasquel.json".
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/definition.cmake)

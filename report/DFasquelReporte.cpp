@@ -52,6 +52,7 @@ void TDtmFasquel::DataModuleCreate(QObject *)
     QryNmCuent = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryNmCuent"));
     QryGnTexpr = &findDataSetAs<SClientDataSet>(this, QStringLiteral("QryGnTexpr"));
     DtsDLCesan = FuenteDatos(QStringLiteral("DtsDLCesan"));
+    EnlazarConsultasPrestaciones();
 
     if (!frxRptFasquel) {
         frxRptFasquel = new TfrxReport(this);
@@ -90,7 +91,7 @@ void TDtmFasquel::DataModuleCreate(QObject *)
             frxRptFasquel->AddFunction(QString::fromLatin1(f.declaracion), QString(), QString());
 }
 
-// RptBfGpHeader1 and RptBfDetail answer from DFasquelPendientes.cpp until they are built.
+// RptBfGpHeader1 is in DFasquelEncabezado.cpp, RptBfDetail in DFasquelPrestaciones.cpp.
 QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const QVariantList &)
 {
     QVariant resultado;

@@ -58,15 +58,19 @@ struct CasoMonto
     // Expected with "," for thousands and "." for decimals.
     const char *valorCesantia;   // QRLblValval_pces
     const char *baseInteres;     // QRLblValbas_liqui
-    const char *baseCesantia;    // QRLblValbas_liqu; nullptr: not written by this function
+    // QRLblValbas_liqu: off the Saturday road the benefits detail's rounded BAS_LIQU stays.
+    const char *baseCesantia;
 };
 
 const CasoMonto kMontos[] = {
-    {"HalfToEvenDown", "VAL_CESA = 2500.5", "N", "$ 2,500.50", "$ 2,500.00", nullptr},
-    {"HalfToEvenUp", "VAL_CESA = 2501.5", "N", "$ 2,501.50", "$ 2,502.00", nullptr},
+    {"HalfToEvenDown", "VAL_CESA = 2500.5, BAS_LIQU = 1800000.5", "N", "$ 2,500.50",
+     "$ 2,500.00", "$ 1,800,000.00"},
+    {"HalfToEvenUp", "VAL_CESA = 2501.5, BAS_LIQU = 1800001.5", "N", "$ 2,501.50",
+     "$ 2,502.00", "$ 1,800,002.00"},
     {"SaturdayRoadBase", "SUE_BASI = 1000000, SAL_VARI = 250000.5, VAL_CESA = 1000",
      "S", "$ 1,000.00", "$ 1,000.00", "$ 1,250,000.00"},
-    {"NegativeHalf", "VAL_CESA = -2500.5", "N", "-$ 2,500.50", "-$ 2,500.00", nullptr},
+    {"NegativeHalf", "VAL_CESA = -2500.5, BAS_LIQU = 1800000.5", "N", "-$ 2,500.50",
+     "-$ 2,500.00", "$ 1,800,000.00"},
 };
 
 } // namespace
@@ -79,16 +83,13 @@ TEST_P(CesantiasReporte, MoneyTextsRoundHalvesToEvenBeforeFormatting)
         actualizar(QString::fromLatin1(c.asignaciones));
         reporte.ejecutar(QStringLiteral("UPDATE NM_CONTR SET ROT_TURN = '%1' WHERE COD_EMPR = 1"
                                         " AND COD_EMPL = 1144056789").arg(c.rotTurn));
-        // A marker shows whether the severance base was written.
-        reporte.dm().EscribirTexto(QStringLiteral("QRLblValbas_liqu"), QStringLiteral("antes"));
         imprimir();
         EXPECT_EQ(impreso(QStringLiteral("QRLblValval_pces")),
                   conSeparadores(QString::fromLatin1(c.valorCesantia)));
         EXPECT_EQ(impreso(QStringLiteral("QRLblValbas_liqui")),
                   conSeparadores(QString::fromLatin1(c.baseInteres)));
         EXPECT_EQ(impreso(QStringLiteral("QRLblValbas_liqu")),
-                  c.baseCesantia ? conSeparadores(QString::fromLatin1(c.baseCesantia))
-                                 : QStringLiteral("antes"));
+                  conSeparadores(QString::fromLatin1(c.baseCesantia)));
     }
 }
 
@@ -130,11 +131,10 @@ TEST_P(CesantiasReporte, NullLicencesKeepTheEarlierTextAndCountZero)
     VX_REQUIERE_BACKEND(reporte);
     reporte.permitirNulos(QStringLiteral("NM_CESAN"), QStringLiteral("DIA_NOTR"));
     actualizar(QStringLiteral("DIA_TRAB = 340, DIA_NOTR = NULL"));
-    reporte.dm().EscribirTexto(QStringLiteral("QRLblLiceC"), QStringLiteral("7"));
-    reporte.dm().EscribirTexto(QStringLiteral("QRLblLiceI"), QStringLiteral("8"));
     imprimir();
-    EXPECT_EQ(impreso(QStringLiteral("QRLblLiceC")), QStringLiteral("7"));
-    EXPECT_EQ(impreso(QStringLiteral("QRLblLiceI")), QStringLiteral("8"));
+    // The benefits detail's "0" of both rows stays.
+    EXPECT_EQ(impreso(QStringLiteral("QRLblLiceC")), QStringLiteral("0"));
+    EXPECT_EQ(impreso(QStringLiteral("QRLblLiceI")), QStringLiteral("0"));
     EXPECT_EQ(impreso(QStringLiteral("QRLblNumDiaI")), QStringLiteral("340"));
 }
 
