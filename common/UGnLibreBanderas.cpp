@@ -230,8 +230,8 @@ int32_t TDtmGnLibre::GenerarRMT(const TVariantArray &pDataIn)
     qry.Params().ParamByName(QStringLiteral("P_COD_EMPR")).setAsSmallInt(empresa);
     qry.Params().ParamByName(QStringLiteral("P_NOM_TABL")).setAsString(tabla);
     qry.Open();
-    const bool hayContador = !qry.IsEmpty()
-                             && !qry.FieldByName(QStringLiteral("RMT_MAXI")).IsNull();
+    const bool hayFila = !qry.IsEmpty();
+    const bool hayContador = hayFila && !qry.FieldByName(QStringLiteral("RMT_MAXI")).IsNull();
     const int32_t maximo = hayContador ? qry.FieldByName(QStringLiteral("RMT_MAXI")).AsInteger()
                                        : 0;
     qry.Close();
@@ -245,14 +245,10 @@ int32_t TDtmGnLibre::GenerarRMT(const TVariantArray &pDataIn)
                                    ? 0 : qry.FieldByName(QStringLiteral("SECUENCIAL")).AsInteger();
     qry.Close();
 
-    int32_t nuevo;
-    if (hayContador) {
-        nuevo = maximo < secuencial ? secuencial + 1 : maximo + 1;
-        qry.setSQL({QString::fromLatin1(kActualizarContador)});
-    } else {
-        nuevo = secuencial + 1;
-        qry.setSQL({QString::fromLatin1(kInsertarContador)});
-    }
+    const int32_t nuevo = hayContador && maximo >= secuencial ? maximo + 1 : secuencial + 1;
+    // A counter row whose number is null is updated too: inserting it again would break the
+    // table's key.
+    qry.setSQL({QString::fromLatin1(hayFila ? kActualizarContador : kInsertarContador)});
     qry.Params().ParamByName(QStringLiteral("P_COD_EMPR")).setAsSmallInt(empresa);
     qry.Params().ParamByName(QStringLiteral("P_NOM_TABL")).setAsString(tabla);
     qry.Params().ParamByName(QStringLiteral("P_RMT_MAXI")).setAsInteger(nuevo);
