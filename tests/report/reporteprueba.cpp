@@ -47,8 +47,10 @@ void ReporteDemo::correr(const QString &condiciones, const QString &fecha)
     modulo.seleccionar(condiciones);
     modulo.prepararCorrida(fecha);
     // The company change re-runs the company's parameters; the concept lines read them.
-    modulo.gnLibre().ReConsultar(*dm().QryNmParco,
-                                 TVariantArray{Variant(int32_t(modulo.forma().empresa))});
+    // The employee header and the benefits detail read the amounts and the settlement codes.
+    const TVariantArray empresa = {Variant(int32_t(modulo.forma().empresa))};
+    for (SClientDataSet *q : {dm().QryNmParco, dm().QryNmParam, dm().QryNmPadef})
+        modulo.gnLibre().ReConsultar(*q, empresa);
     dm().CopiarEmpleadosTemporal();
     dm().TblLocal->setIndexFieldNames(QStringLiteral("COD_EMPL;NRO_CONT"));
 }
