@@ -169,8 +169,8 @@ void TDtmGnLibre::ConectarDBGnLibre(const TSqlConnectionSettings &pConfig,
 void TDtmGnLibre::ConectarDBGnLibre(const QSqlDatabase &pDataBase, const QString &pStDriver)
 {
     if (!pDataBase.isOpen())
-        throw EDatabaseError(QStringLiteral("La conexión que recibe la librería general no está "
-                                            "abierta."));
+        throw EDatabaseError(QStringLiteral("La conexión que recibe la librería general no "
+                                            "está abierta."));
     DBGnLibre.setConnection(pDataBase);
     delete m_conexionPropia;
     m_conexionPropia = nullptr;

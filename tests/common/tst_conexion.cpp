@@ -77,7 +77,8 @@ TEST(TextosIniRutaTest, DefaultPathAndOverride)
     EXPECT_TRUE(TDtmGnLibre::RutaTextosIniPredeterminada().endsWith(
         QStringLiteral("/vorbax/Textos.ini")));
     qputenv("VORBAX_TEXTOS_INI", "/srv/vorbax/Textos.ini");
-    EXPECT_EQ(TDtmGnLibre::RutaTextosIniPredeterminada(), QStringLiteral("/srv/vorbax/Textos.ini"));
+    EXPECT_EQ(TDtmGnLibre::RutaTextosIniPredeterminada(),
+              QStringLiteral("/srv/vorbax/Textos.ini"));
     EXPECT_EQ(TDtmGnLibre().gStArchivoTextos, QStringLiteral("/srv/vorbax/Textos.ini"));
     if (previo.isNull())
         qunsetenv("VORBAX_TEXTOS_INI");

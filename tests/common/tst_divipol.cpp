@@ -127,7 +127,8 @@ TEST_F(DiviPolTest, NullCodesGoAsZeroAndNamesFillTheFields)
     servidor.nombres = {QStringLiteral("COLOMBIA"), QStringLiteral("BOGOTA D.C."),
                         QStringLiteral("BOGOTA")};
     lib.DiviPol(&conexion, destino, {Variant(170), Variant::Null(), Variant(int16_t(1))},
-                {QStringLiteral("NOM_PAIS"), QStringLiteral("nom_dpto"), QStringLiteral("NOM_MPIO")});
+                {QStringLiteral("NOM_PAIS"), QStringLiteral("nom_dpto"),
+                 QStringLiteral("NOM_MPIO")});
     EXPECT_EQ(servidor.recibido, (QVariantList{170, 0, 1}));
     EXPECT_EQ(campo("NOM_PAIS"), QStringLiteral("COLOMBIA"));
     EXPECT_EQ(campo("NOM_DPTO"), QStringLiteral("BOGOTA D.C."));

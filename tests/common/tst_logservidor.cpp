@@ -142,7 +142,8 @@ TEST_P(LogServidorBaseTest, RefusedBatchRowsStayAndAreWrittenOnceLater)
     EXPECT_EQ(lib.PendientesLogCache(), 3);
     demo->exec(QStringLiteral("ALTER TABLE GN_DLOGE_APARTE RENAME TO GN_DLOGE"));
     lib.AplicarLogCache();
-    EXPECT_EQ(textos(), (QStringList{QStringLiteral("<b>1</b>  e1"), QStringLiteral("<b>2</b>  e2"),
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("<b>1</b>  e1"),
+                                     QStringLiteral("<b>2</b>  e2"),
                                      QStringLiteral("<b>3</b>  e3")}));
     lib.AplicarLogCache();
     EXPECT_EQ(filas(), 3);

@@ -231,7 +231,10 @@ TEST(RptErroresVariablesTest, ValueHandlerAnswersFourExactNames)
         EXPECT_EQ(valor(otro), QStringLiteral("sin tocar")) << otro;
 
     const struct { const char *titulo, *esperado; } casos[] = {
-        {"", ""}, {" ", "Reporte Errores"}, {"  ", "  "}, {"Errores de la corrida", "Errores de la corrida"},
+        {"", ""},
+        {" ", "Reporte Errores"},
+        {"  ", "  "},
+        {"Errores de la corrida", "Errores de la corrida"},
     };
     for (const auto &c : casos) {
         lib.gStTituloRpt = QString::fromLatin1(c.titulo);
