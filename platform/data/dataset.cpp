@@ -580,14 +580,56 @@ bool TDataSet::Locate(const QString &keyFields, const TVariantArray &keyValues, 
     if (fields.size() != keyValues.size())
         throw EDatabaseError(QStringLiteral("%1: Locate recibe %2 campos y %3 valores")
                                  .arg(Name()).arg(fields.size()).arg(keyValues.size()));
-    for (int p = 0; p < m_view.size(); ++p) {
-        if (matches(m_view[p], fields, keyValues, options)) {
-            m_pos = p;
-            m_bof = m_eof = false;
-            afterMove();
-            return true;
-        }
+    const auto moveTo = [this](int p) {
+        m_pos = p;
+        m_bof = m_eof = false;
+        afterMove();
+        return true;
+    };
+    // Exact keys over the whole, unordered list meet in the key index (a report that follows
+    // another list locates once per row: a scan each time would make it quadratic). Only keys
+    // of the field's own class use it, and what it finds is checked as the scan checks it.
+    const bool plainView = !(m_filtered && m_filter) && m_indexFieldNames.trimmed().isEmpty()
+                           && m_view.size() == int(m_records.size());
+    bool indexable = plainView && options == 0 && !fields.isEmpty() && !m_records.empty();
+    QVector<QPair<int, int>> order;   // field index, key position
+    for (int i = 0; indexable && i < fields.size(); ++i) {
+        const TField &f = *fields[i];
+        const Variant &v = keyValues.at(i);
+        indexable = !f.Calculated() && !v.isEmptyOrNull()
+                    && isTextType(f.DataType()) == v.isText();
+        order.append({f.Index(), i});
     }
+    if (indexable) {
+        std::sort(order.begin(), order.end());
+        QString signature;
+        for (const auto &o : std::as_const(order))
+            signature += QString::number(o.first) + QLatin1Char(',');
+        if (signature != m_keyIndexFields) {
+            m_keyIndex.clear();
+            const Variant null = Variant::Null();
+            m_keyIndex.reserve(int(m_records.size()));
+            for (int r = 0; r < int(m_records.size()); ++r) {
+                const QVector<Variant> &record = m_records[size_t(r)];
+                QString key;
+                for (const auto &o : std::as_const(order)) {
+                    const int slot = fields[o.second]->slot();
+                    key += keyPart(slot < record.size() ? record[slot] : null) + QChar(0x1F);
+                }
+                m_keyIndex[key].push_back(r);
+            }
+            m_keyIndexFields = signature;
+        }
+        QString key;
+        for (const auto &o : std::as_const(order))
+            key += keyPart(keyValues.at(o.second)) + QChar(0x1F);
+        for (int r : m_keyIndex.value(key))
+            if (matches(r, fields, keyValues, options))
+                return moveTo(r);
+    }
+    for (int p = 0; p < m_view.size(); ++p)
+        if (matches(m_view[p], fields, keyValues, options))
+            return moveTo(p);
     return false;
 }
 
