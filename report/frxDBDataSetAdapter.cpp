@@ -72,7 +72,13 @@ QVariant TfrxDBDataSetAdapter::value(const QString &field) const
         throw EReportError(QStringLiteral("El campo \"%1\" no existe en el conjunto de datos "
                                           "\"%2\".").arg(field, m_userName));
     const Variant v = f->Value();
-    return v.isEmptyOrNull() ? QVariant() : v.toQVariant();
+    if (v.isEmptyOrNull())
+        return QVariant();
+    // Pictures travel as their bytes, not as text.
+    if (f->DataType() == ftBlob || f->DataType() == ftGraphic || f->DataType() == ftBytes
+        || f->DataType() == ftVarBytes)
+        return QVariant(f->AsBytes());
+    return v.toQVariant();
 }
 
 QString TfrxDBDataSetAdapter::displayText(const QString &field) const
