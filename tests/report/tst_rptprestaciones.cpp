@@ -6,7 +6,9 @@
 #include "clientdataset.h"
 #include "formatsettings.h"
 #include "formatting.h"
+#include "remoteserver.h"
 #include "sclientdataset.h"
+#include "sqlappserver.h"
 
 #include <gtest/gtest.h>
 
@@ -552,6 +554,67 @@ TEST_P(PrestacionesReporte, BonusBaseOfTheCurrentContract)
     base(kE01, "V", 220, 133, 888);        // not the bonus process
     base(kE01, "P", 220, 131, 999, "2025-12-26 00:00:00");   // an earlier settlement
     EXPECT_EQ(double(reporte.dm().calculaBasePrima()), 1200000.0);
+}
+
+TEST_P(PrestacionesReporte, AdvancesQueryKeepsItsKeyColumnsInEveryDialect)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    // The statement as each host dialect would send it to the demo database.
+    struct TConexion : TCustomRemoteServer
+    {
+        TAppServer *servidor = nullptr;
+        TAppServer *GetServer() override { return servidor; }
+    } conexion;
+    const QString propio =
+        GetParam() == ScratchDatabase::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("PGSQL");
+    SClientDataSet &q = *reporte.dm().QrySumCesan;
+    for (const QString &dialecto :
+         {QStringLiteral("MSSQL"), QStringLiteral("ORACLE"), QStringLiteral("SYBASE"), propio}) {
+        SCOPED_TRACE(dialecto.toStdString());
+        const std::unique_ptr<TSqlAppServer> servidor = reporte.modulo.base().server(dialecto);
+        conexion.servidor = servidor.get();
+        q.Close();
+        q.setRemoteServer(&conexion);
+        const TDateTime liquidacion = fechaPrueba(QStringLiteral("2026-12-26"));
+        for (const char *p : {"P_COD_EMPR1", "P_COD_EMPR2"})
+            q.ParamByName(QLatin1String(p)).setAsSmallInt(1);
+        for (const char *p : {"P_COD_EMPL1", "P_COD_EMPL2"})
+            q.ParamByName(QLatin1String(p)).setAsFloat(1130612345);
+        for (const char *p : {"P_NRO_CONT1", "P_NRO_CONT2"})
+            q.ParamByName(QLatin1String(p)).setAsString(QStringLiteral("CT-000107"));
+        for (const char *p : {"P_RMT_CESA1", "P_RMT_CESA2"})
+            q.ParamByName(QLatin1String(p)).setAsInteger(2);
+        q.ParamByName(QStringLiteral("P_FEC_HAST"))
+            .setAsDate(fechaPrueba(QStringLiteral("2026-12-31")));
+        q.ParamByName(QStringLiteral("P_FEC_INIC"))
+            .setAsDate(fechaPrueba(QStringLiteral("2026-01-01")));
+        q.ParamByName(QStringLiteral("P_FEC_FINA")).setAsDate(liquidacion);
+        ASSERT_NO_THROW(q.Open());
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("cod_empl")).AsFloat(), 1130612345.0);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("nro_cont")).AsString(),
+                  QStringLiteral("CT-000107"));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("sum_pces")).AsFloat(), 9178056.0);
+        q.Close();
+    }
+    q.setRemoteServer(&reporte.modulo.forma());
+}
+
+TEST_P(PrestacionesReporte, UnchangedKeysAreNotFetchedAgain)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    imprimir(kE01);
+    ASSERT_TRUE(reporte.preparar());
+    // A second preparation: the re-queried datasets keep their rows; the ones closed and
+    // opened on every call go to the server again.
+    for (const char *proveedor : {"DtsPNmBasesVacaciones", "DtsPNmBasesPrimas", "DtsPLVacac",
+                                  "DtsPLPrima", "DtsPLCesan", "DtsPBasSuel", "DtsPVaOtCo"})
+        EXPECT_EQ(reporte.modulo.aperturas(QLatin1String(proveedor)), 1) << proveedor;
+    for (const char *proveedor : {"DtsPNmExvac", "DtsPRegLiqu", "DtsPSumCesan", "DtsPNmFopev",
+                                  "DtsPBanco"})
+        EXPECT_EQ(reporte.modulo.aperturas(QLatin1String(proveedor)), 2) << proveedor;
+    // The bonus bases exist, so the bonus record's own base is never asked for.
+    EXPECT_EQ(reporte.modulo.aperturas(QStringLiteral("DtsPBasePrim")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrestacionesReporte, testing::ValuesIn(backendsPrueba()),
