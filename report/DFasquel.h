@@ -132,7 +132,7 @@ public:
     // object in the definition.
     void EscribirTexto(const QString &pStObjeto, const QString &pStTexto);
 
-    // === employee header, benefits detail, bonus base (header) ============================
+    // === employee header, benefits detail and bonus base ===================================
     SClientDataSet *QryBasSuel = nullptr;
     SClientDataSet *QryVaOtCo = nullptr;
     SClientDataSet *QryValCesan = nullptr;
@@ -163,8 +163,6 @@ private:
     void EnlazarConsultasPrestaciones();
     // How many of the three fixed-concept queries have rows.
     int ContarConceptosParco();
-
-private:
     long double RptBfGpHeader1();
     bool RptBfDetail();
     bool RptBfSubDetal1();
