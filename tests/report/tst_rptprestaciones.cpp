@@ -296,6 +296,17 @@ TEST_P(PrestacionesReporte, EachContractSumsItsOwnRows)
     EXPECT_EQ(impreso(QStringLiteral("QRLblCanPrim"), 1), QStringLiteral("165"));
 }
 
+TEST_P(PrestacionesReporte, ContractNumberWithAQuoteReadsItsOwnRows)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    // Natalia O'Neill, contract CT'26-0011.
+    imprimir({"1017198765", "CT'26-0011"});
+    EXPECT_EQ(impreso(QStringLiteral("QRLblValval_vaca")), m("$ 850,417.00"));
+    EXPECT_EQ(impreso(QStringLiteral("QRLblCanPrim")), QStringLiteral("166"));
+    EXPECT_EQ(impreso(QStringLiteral("QrlBasePrimas")), m("$ 2,150,000.00"));
+    EXPECT_EQ(impreso(QStringLiteral("QRLblFec_HastaP")), QStringLiteral("16/12/2026"));
+}
+
 TEST_P(PrestacionesReporte, TheFiveExtraRowsPrintOnlyWithTheBoxUnticked)
 {
     VX_REQUIERE_BACKEND(reporte);
