@@ -199,6 +199,23 @@ TEST_P(PrestacionesReporte, NoVacationConceptRow)
     EXPECT_EQ(texto("QRLblNumDiaI"), QStringLiteral("345"));
 }
 
+TEST_P(PrestacionesReporte, NullAmountsOfConceptRowsCountZero)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    cambiar("NM_ACUMU", QStringLiteral("VAL_ACUM = NULL, CAN_ACUM = NULL"), kE08,
+            QStringLiteral(" AND COD_CONC IN (230, 240)"));
+    cambiar("NM_ACUMU", QStringLiteral("VAL_TOTA = NULL"), kE08,
+            QStringLiteral(" AND COD_CONC = 240"));
+    imprimir(kE08);
+    EXPECT_EQ(impreso(QStringLiteral("QRLblValval_vaca")), m("$ 0.00"));
+    EXPECT_EQ(impreso(QStringLiteral("QRLblCanVaca")), QStringLiteral("0"));
+    // The indemnity still exists: its amounts show 0, its quantity nothing.
+    EXPECT_EQ(impreso(QStringLiteral("QrlBaseInde")), m("$ 0.00"));
+    EXPECT_EQ(impreso(QStringLiteral("QRLblValInde")), m("$ 0.00"));
+    EXPECT_EQ(impreso(QStringLiteral("QRLblCanInde")), QString());
+    EXPECT_EQ(impreso(QStringLiteral("QRLblFec_HastaInde")), QStringLiteral("11/12/2026"));
+}
+
 TEST_P(PrestacionesReporte, TwoVacationRecordsSpanFromTheFirstToTheLast)
 {
     VX_REQUIERE_BACKEND(reporte);
