@@ -17,7 +17,7 @@ class SQuery;
 class TClientDataSet;
 class TCustomRemoteServer;
 class TfrxReport;
-class TfrxGnLibreDataSet;
+class TfrxDBDataSetAdapter;
 struct TSqlConnectionSettings;
 
 // A text file that cannot be written: not open, or the disk refused it.
@@ -286,9 +286,9 @@ private:
     void grabarEntrada(const QString &pStEntrada, bool pBoCortar);
     void escribirLinea(QFile *pTxArchivo, bool pBoAbierto, const QString &pStLinea);
     TfrxReport *m_rptErrores = nullptr;
-    TfrxGnLibreDataSet *m_frxDtsErrores = nullptr;
-    TfrxGnLibreDataSet *m_frxDtsGnDloge = nullptr;
-    TfrxGnLibreDataSet *m_frxDtsGnEmpre = nullptr;
+    TfrxDBDataSetAdapter *m_frxDtsErrores = nullptr;
+    TfrxDBDataSetAdapter *m_frxDtsGnDloge = nullptr;
+    TfrxDBDataSetAdapter *m_frxDtsGnEmpre = nullptr;
     QObject *m_conexionPropia = nullptr;        // removes the connection ConectarDBGnLibre made
     void iniciarLista();
     // Removes the database drivers' prefixes from a message.

@@ -1,6 +1,6 @@
 #include "UGnLibre.h"
 
-#include "TfrxGnLibreDataSet.h"
+#include "frxDBDataSetAdapter.h"
 #include "clientdataset.h"
 #include "exceptions.h"
 #include "frxreport.h"
@@ -20,16 +20,16 @@ TfrxReport &TDtmGnLibre::RptErrores()
         delete reporte;
         throw;
     }
-    m_frxDtsErrores = new TfrxGnLibreDataSet(QStringLiteral("CdsRptErrores"), reporte);
+    m_frxDtsErrores = new TfrxDBDataSetAdapter(QStringLiteral("CdsRptErrores"), reporte);
     m_frxDtsErrores->setObjectName(QStringLiteral("frxDtsErrorres"));
-    m_frxDtsErrores->DataSet = CdsRptErrores;
-    m_frxDtsGnDloge = new TfrxGnLibreDataSet(QStringLiteral("QryGnDloge"), reporte);
+    m_frxDtsErrores->setDataSet(CdsRptErrores);
+    m_frxDtsGnDloge = new TfrxDBDataSetAdapter(QStringLiteral("QryGnDloge"), reporte);
     m_frxDtsGnDloge->setObjectName(QStringLiteral("frxDtsGnDloge"));
-    m_frxDtsGnDloge->DataSet = QryGnDloge;
+    m_frxDtsGnDloge->setDataSet(QryGnDloge);
     // Unbound until GenerarRptError names the caller's company dataset.
-    m_frxDtsGnEmpre = new TfrxGnLibreDataSet(QStringLiteral("QryGnEmpre"), reporte);
+    m_frxDtsGnEmpre = new TfrxDBDataSetAdapter(QStringLiteral("QryGnEmpre"), reporte);
     m_frxDtsGnEmpre->setObjectName(QStringLiteral("frxDtsGnEmpre"));
-    for (TfrxGnLibreDataSet *ds : {m_frxDtsErrores, m_frxDtsGnDloge, m_frxDtsGnEmpre})
+    for (TfrxDBDataSetAdapter *ds : {m_frxDtsErrores, m_frxDtsGnDloge, m_frxDtsGnEmpre})
         reporte->setDataSet(ds->userName(), ds);
     reporte->OnGetValue = [this](const QString &nombre) {
         QVariant valor;
@@ -59,7 +59,7 @@ void TDtmGnLibre::PrepararRptError(int32_t pInSessionID, SClientDataSet *pQryGnE
         throw EArgumentError(QStringLiteral("Reporte de errores: no se indicó el conjunto de "
                                             "datos de la empresa."));
     TfrxReport &reporte = RptErrores();
-    m_frxDtsGnEmpre->DataSet = pQryGnEmpre;
+    m_frxDtsGnEmpre->setDataSet(pQryGnEmpre);
 
     QryGnDloge->setRemoteServer(pQryGnEmpre->RemoteServer());
     QryGnDloge->Close();

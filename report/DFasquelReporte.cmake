@@ -8,7 +8,6 @@ target_sources(vx_report_module PRIVATE
     DFasquelPrestaciones.cpp
     DFasquelBasePrima.cpp
     DFasquelTextos.h DFasquelTextos.cpp
-    frxDBDataSetAdapter.h frxDBDataSetAdapter.cpp
 )
 qt_add_resources(vx_report_module "dfasquel_reporte"
     PREFIX "/report"

@@ -20,8 +20,11 @@ public:
 
     TfrxDBDataSetAdapter(const QString &userName, TObtenerDataSet dataSet,
                          QObject *owner = nullptr);
+    TfrxDBDataSetAdapter(const QString &userName, QObject *owner = nullptr)
+        : TfrxDBDataSetAdapter(userName, TObtenerDataSet(), owner) {}
 
     TDataSet *dataSet() const { return m_dataSet ? m_dataSet() : nullptr; }
+    void setDataSet(TDataSet *dataSet) { m_dataSet = [dataSet] { return dataSet; }; }
 
     QString userName() const override { return m_userName; }
     void First() override;
