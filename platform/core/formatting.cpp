@@ -13,9 +13,14 @@ QString FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }
 QString FloatToStr(double value, const TFormatSettings &settings)
 {
     QString text = QString::number(value, 'g', 15);
-    if (text.contains(QLatin1Char('e'))) {
-        text.replace(QLatin1String("e+"), QLatin1String("E"));
-        text.replace(QLatin1String("e-"), QLatin1String("E-"));
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        // The general form writes the exponent without a plus sign or leading zeros: 5E-5.
+        const bool negative = text.at(e + 1) == QLatin1Char('-');
+        QString digits = text.mid(e + 2);
+        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        text = text.left(e) + (negative ? QLatin1String("E-") : QLatin1String("E")) + digits;
     }
     if (settings.DecimalSeparator != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), settings.DecimalSeparator);

@@ -100,6 +100,26 @@ TEST_F(FormattingTest, FormatFloatSpecialValues)
               QStringLiteral("-INF"));
 }
 
+TEST_F(FormattingTest, FloatToStrGeneralForm)
+{
+    const FloatCase cases[] = {
+        {"", 1500.5, "1500,5"},
+        {"", 0.1 + 0.2, "0,3"},
+        {"", -0.25, "-0,25"},
+        {"", 123456789012345.0, "123456789012345"},
+        {"", 0.0001, "0,0001"},
+        // the exponent form: no plus sign, no leading zeros in the exponent
+        {"", 1e15, "1E15"},
+        {"", 1.234e20, "1,234E20"},
+        {"", 0.00005, "5E-5"},
+        {"", -2.5e-6, "-2,5E-6"},
+        {"", 1e-100, "1E-100"},
+        {"", 1e100, "1E100"},
+    };
+    for (const FloatCase &c : cases)
+        EXPECT_EQ(FloatToStr(c.value), QString::fromUtf8(c.expected)) << c.value;
+}
+
 TEST_F(FormattingTest, FormatFloatFollowsTheSettings)
 {
     TFormatSettings us = colombianFormatSettings();
