@@ -175,6 +175,7 @@ void TDataSet::setCurrentValue(const TField &field, const Variant &value)
 
 Variant TDataSet::valueAt(int row, const TField &field)
 {
+    ensureView();
     if (row < 0 || row >= m_view.size())
         return Variant::Null();
     if (!field.Calculated())
@@ -230,6 +231,7 @@ void TDataSet::Open()
     }
     m_state = dsBrowse;
     m_calcBuffer = QVector<Variant>(m_calcSlots, Variant::Null());
+    m_viewStale = false;
     rebuildView();
     m_pos = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -251,6 +253,7 @@ void TDataSet::Close()
         BeforeClose(*this);
     InternalClose();
     m_state = dsInactive;
+    m_viewStale = false;
     m_records.clear();
     m_view.clear();
     m_keyIndexFields.clear();
@@ -385,10 +388,8 @@ void TDataSet::setFilter(const QString &text)
     }
     m_filterText = text;
     m_filter = std::move(parsed);
-    if (Active() && m_filtered) {
-        rebuildView();
-        First();
-    }
+    if (Active() && m_filtered)
+        viewChanged();
 }
 
 void TDataSet::setFiltered(bool on)
@@ -398,10 +399,8 @@ void TDataSet::setFiltered(bool on)
     if (on && m_filter && Active())
         m_filter->bind([this](const QString &n) { TField *f = FindField(n); return f ? f->Index() : -1; });
     m_filtered = on;
-    if (Active()) {
-        rebuildView();
-        First();
-    }
+    if (Active())
+        viewChanged();
 }
 
 void TDataSet::setIndexFieldNames(const QString &names)
@@ -409,10 +408,41 @@ void TDataSet::setIndexFieldNames(const QString &names)
     if (Active())
         fieldList(names); // unknown names fail before anything changes
     m_indexFieldNames = names;
-    if (Active()) {
-        rebuildView();
-        First();
+    if (Active())
+        viewChanged();
+}
+
+void TDataSet::viewChanged()
+{
+    if (!hasObservers()) {
+        checkBrowse();
+        m_viewStale = true;
+        return;
     }
+    rebuildView();
+    First();
+}
+
+bool TDataSet::hasObservers() const
+{
+    if (AfterScroll || OnCalcFields)
+        return true;
+    for (const TDataSource *s : m_sources)
+        if (s->OnDataChange || s->OnStateChange)
+            return true;
+    return false;
+}
+
+void TDataSet::ensureView() const
+{
+    if (!m_viewStale)
+        return;
+    auto *self = const_cast<TDataSet *>(this);
+    self->m_viewStale = false;
+    self->m_pos = -1;
+    self->rebuildView();
+    self->m_bof = true;
+    self->m_eof = m_view.isEmpty();
 }
 
 QVector<TField *> TDataSet::fieldList(const QString &names) const
@@ -425,12 +455,39 @@ QVector<TField *> TDataSet::fieldList(const QString &names) const
 
 // ---- navigation --------------------------------------------------------------------------
 
-int TDataSet::RecordCount() const { return Active() ? m_view.size() : 0; }
+int TDataSet::RecordCount() const
+{
+    ensureView();
+    return Active() ? m_view.size() : 0;
+}
 
-int TDataSet::RecNo() const { return (Active() && m_pos >= 0) ? m_pos + 1 : -1; }
+bool TDataSet::Eof() const
+{
+    ensureView();
+    return m_eof;
+}
+
+bool TDataSet::Bof() const
+{
+    ensureView();
+    return m_bof;
+}
+
+bool TDataSet::IsEmpty() const
+{
+    ensureView();
+    return m_view.isEmpty();
+}
+
+int TDataSet::RecNo() const
+{
+    ensureView();
+    return (Active() && m_pos >= 0) ? m_pos + 1 : -1;
+}
 
 int TDataSet::currentRecordIndex() const
 {
+    ensureView();
     return (m_pos >= 0 && m_pos < m_view.size()) ? m_view[m_pos] : -1;
 }
 
@@ -469,6 +526,7 @@ void TDataSet::afterMove()
 
 void TDataSet::First()
 {
+    ensureView();
     checkBrowse();
     const int before = m_pos;
     setCursor(0);
@@ -480,6 +538,7 @@ void TDataSet::First()
 
 void TDataSet::Last()
 {
+    ensureView();
     checkBrowse();
     setCursor(int(m_view.size()) - 1);
     m_eof = true;
@@ -490,6 +549,7 @@ void TDataSet::Last()
 
 void TDataSet::Next()
 {
+    ensureView();
     checkBrowse();
     if (m_pos + 1 < m_view.size()) {
         ++m_pos;
@@ -504,6 +564,7 @@ void TDataSet::Next()
 
 void TDataSet::Prior()
 {
+    ensureView();
     checkBrowse();
     if (m_pos > 0) {
         --m_pos;
@@ -538,6 +599,7 @@ int TDataSet::MoveBy(int distance)
 
 void TDataSet::setRecNo(int recNo)
 {
+    ensureView();
     checkBrowse();
     if (recNo < 1 || recNo > m_view.size())
         return;
@@ -548,6 +610,7 @@ void TDataSet::setRecNo(int recNo)
 
 void TDataSet::GotoBookmark(TBookmark bookmark)
 {
+    ensureView();
     checkBrowse();
     const int p = m_view.indexOf(bookmark);
     if (p < 0)
@@ -573,6 +636,7 @@ bool TDataSet::Locate(const QString &keyFields, const Variant &keyValues, int op
 
 bool TDataSet::Locate(const QString &keyFields, const TVariantArray &keyValues, int options)
 {
+    ensureView();
     checkActive();
     if (m_state != dsBrowse)
         Post();
@@ -636,6 +700,7 @@ bool TDataSet::Locate(const QString &keyFields, const TVariantArray &keyValues, 
 Variant TDataSet::Lookup(const QString &keyFields, const TVariantArray &keyValues,
                          const QString &resultFields)
 {
+    ensureView();
     checkActive();
     const QVector<TField *> fields = fieldList(keyFields);
     const QVector<TField *> results = fieldList(resultFields);
@@ -651,6 +716,7 @@ Variant TDataSet::Lookup(const QString &keyFields, const TVariantArray &keyValue
 
 void TDataSet::Edit()
 {
+    ensureView();
     checkActive();
     if (m_state == dsEdit || m_state == dsInsert)
         return;
@@ -671,6 +737,7 @@ void TDataSet::Append() { startInsert(-1); }
 
 void TDataSet::startInsert(int beforeRecord)
 {
+    ensureView();
     checkBrowse();
     m_editRecord = -1;
     m_insertPos = beforeRecord;
@@ -684,6 +751,7 @@ void TDataSet::startInsert(int beforeRecord)
 
 void TDataSet::Post()
 {
+    ensureView();
     checkActive();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
@@ -745,6 +813,7 @@ void TDataSet::Cancel()
 
 void TDataSet::Delete()
 {
+    ensureView();
     checkActive();
     if (m_state == dsInsert) {
         Cancel();

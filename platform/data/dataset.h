@@ -69,9 +69,9 @@ public:
     void Next();
     void Prior();
     int MoveBy(int distance);
-    bool Eof() const { return m_eof; }
-    bool Bof() const { return m_bof; }
-    bool IsEmpty() const { return m_view.isEmpty(); }
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
     int RecordCount() const;                    // records passing the filter
     int RecNo() const;                          // 1-based position, -1 when empty or closed
     void setRecNo(int recNo);
@@ -136,6 +136,9 @@ private:
     Variant currentValue(const TField &field) const;
     void setCurrentValue(const TField &field, const Variant &value);
     void rebuildView(int keepRecord = -1);
+    void viewChanged();
+    void ensureView() const;
+    bool hasObservers() const;
     bool passesFilter(int recordIndex) const;
     void compareAndSort(QVector<int> &rows) const;
     void setCursor(int pos);
@@ -160,6 +163,9 @@ private:
     std::vector<QVector<Variant>> m_records;
     QVector<int> m_view;       // record indexes in cursor order
     int m_pos = -1;            // position in m_view
+    // A new filter or order with nobody watching the cursor is applied when the dataset is
+    // next read: a filter replaced before anyone reads it then costs nothing.
+    bool m_viewStale = false;
     bool m_eof = true;
     bool m_bof = true;
     QVector<Variant> m_calcBuffer;

@@ -125,3 +125,26 @@ TEST(Filter, FilteringOffShowsEveryRowAndStoredTextDoesNotCountUntilOn)
     ds->setFiltered(false);
     EXPECT_EQ(ds->RecordCount(), 6);
 }
+
+TEST(Filter, AFilterNobodyWatchesIsAppliedWhenTheDataSetIsNextRead)
+{
+    auto ds = conceptRows();
+    ds->setFiltered(true);
+    ds->setFilter("COD_EMPL > 0");           // replaced before anyone reads it
+    ds->setFilter("COD_EMPL = 42");
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_FALSE(ds->Eof());
+    EXPECT_EQ(ds->FieldByName("NRO_CONT").AsString(), "O'NEIL");
+    ds->setFilter("COD_EMPL = 999");
+    EXPECT_TRUE(ds->FieldByName("NRO_CONT").IsNull());
+    EXPECT_TRUE(ds->IsEmpty());
+    EXPECT_TRUE(ds->Eof());
+
+    // With someone watching the cursor, the change is applied at once and announced.
+    int scrolls = 0;
+    ds->AfterScroll = [&](TDataSet &) { ++scrolls; };
+    ds->setFilter("COD_EMPL = 7");
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(ds->FieldByName("NRO_CONT").AsString(), "C");
+}
