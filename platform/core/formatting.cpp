@@ -128,13 +128,12 @@ QString FormatDateTime(const QString &format, TDateTime value, const TFormatSett
     uint16_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
     DecodeDate(value, y, mo, d);
     DecodeTime(value, h, mi, sec, ms);
-    const bool hasAmPm = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-                         || format.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     QString out;
-    bool lastWasHour = false;
+    // The letter of the last specifier: "m" right after an hour means minutes, even with
+    // separators between them ("hh:mm").
+    QChar lastToken;
     for (int i = 0; i < format.size();) {
         const QChar c = format[i];
-        const QChar lc = c.toLower();
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const int end = format.indexOf(c, i + 1);
             const int stop = end < 0 ? format.size() : end;
@@ -142,81 +141,108 @@ QString FormatDateTime(const QString &format, TDateTime value, const TFormatSett
             i = stop + 1;
             continue;
         }
-        if (lc == QLatin1Char('a') && startsWithAt(format, i, "am/pm")) {
-            out += h < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-            i += 5;
-            continue;
-        }
-        if (lc == QLatin1Char('a') && startsWithAt(format, i, "a/p")) {
-            out += h < 12 ? QStringLiteral("a") : QStringLiteral("p");
-            i += 3;
-            continue;
-        }
         if (c == QLatin1Char('/')) { out += s.DateSeparator; ++i; continue; }
         if (c == QLatin1Char(':')) { out += s.TimeSeparator; ++i; continue; }
-        const bool patternLetter = QStringLiteral("dmyhnszc").contains(lc);
-        const int n = patternLetter ? runLength(format, i, lc) : 0;
-        if (n == 0) { out += c; ++i; continue; }
-        switch (lc.unicode()) {
-        case 'c':
-            out += FormatDateTime(s.ShortDateFormat, value, s);
-            if (TimeOf(value) != 0)
-                out += QLatin1Char(' ') + FormatDateTime(s.LongTimeFormat, value, s);
-            i += 1;
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))) { out += c; ++i; continue; }
+        QChar token = c.toUpper();
+        if (token == QLatin1Char('M') && lastToken == QLatin1Char('H'))
+            token = QLatin1Char('N');
+        lastToken = token;
+        const int n = runLength(format, i, c.toLower());
+        switch (token.unicode()) {
+        case 'Y':
+            out += n <= 2 ? QStringLiteral("%1").arg(y % 100, 2, 10, QLatin1Char('0'))
+                          : QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+            i += n;
             continue;
-        case 'd':
-            if (n == 1) out += QString::number(d);
-            else if (n == 2) out += QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
+        case 'M':
+            if (n <= 2) out += padded(mo, n);
+            else if (n == 3) out += QString::fromUtf8(kShortMonths[mo - 1]);
+            else out += QString::fromUtf8(kLongMonths[mo - 1]);
+            i += n;
+            continue;
+        case 'D':
+            if (n <= 2) out += padded(d, n);
             else if (n == 3) out += QString::fromUtf8(kShortDays[DayOfWeek(value) - 1]);
             else if (n == 4) out += QString::fromUtf8(kLongDays[DayOfWeek(value) - 1]);
             else if (n == 5) out += FormatDateTime(s.ShortDateFormat, value, s);
             else out += FormatDateTime(s.LongDateFormat, value, s);
             i += n;
-            lastWasHour = false;
             continue;
-        case 'm': {
-            // "m" after an hour means minutes, as the platform reads it.
-            if (lastWasHour && n <= 2) {
-                out += padded(mi, n);
-            } else if (n == 1) out += QString::number(mo);
-            else if (n == 2) out += QStringLiteral("%1").arg(mo, 2, 10, QLatin1Char('0'));
-            else if (n == 3) out += QString::fromUtf8(kShortMonths[mo - 1]);
-            else out += QString::fromUtf8(kLongMonths[mo - 1]);
-            i += n;
-            lastWasHour = false;
-            continue;
-        }
-        case 'y':
-            out += n <= 2 ? QStringLiteral("%1").arg(y % 100, 2, 10, QLatin1Char('0'))
-                          : QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
-            i += n;
-            continue;
-        case 'h': {
+        case 'H': {
+            // The 12-hour clock when an am/pm specifier follows before the next hour.
+            bool twelve = false;
+            bool quoted = false;
+            for (int k = i + n; k < format.size(); ++k) {
+                const QChar p = format[k];
+                if (p == QLatin1Char('"') || p == QLatin1Char('\'')) {
+                    quoted = !quoted;
+                } else if (!quoted && (p == QLatin1Char('a') || p == QLatin1Char('A'))) {
+                    twelve = startsWithAt(format, k, "am/pm") || startsWithAt(format, k, "a/p")
+                             || startsWithAt(format, k, "ampm");
+                    break;
+                } else if (p == QLatin1Char('h') || p == QLatin1Char('H')) {
+                    break;
+                }
+            }
             int hh = h;
-            if (hasAmPm) {
+            if (twelve) {
                 hh = h % 12;
                 if (hh == 0)
                     hh = 12;
             }
-            out += padded(hh, n);
-            i += qMin(n, 2);
-            lastWasHour = true;
+            out += padded(hh, qMin(n, 2));
+            i += n;
             continue;
         }
-        case 'n':
-            out += padded(mi, n);
-            i += qMin(n, 2);
-            lastWasHour = false;
+        case 'N':
+            out += padded(mi, qMin(n, 2));
+            i += n;
             continue;
-        case 's':
-            out += padded(sec, n);
-            i += qMin(n, 2);
-            lastWasHour = false;
+        case 'S':
+            out += padded(sec, qMin(n, 2));
+            i += n;
             continue;
-        case 'z':
-            out += n >= 3 ? QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'))
-                          : QString::number(ms);
-            i += n >= 3 ? 3 : 1;
+        case 'Z':
+            out += QStringLiteral("%1").arg(ms, qMin(n, 3), 10, QLatin1Char('0'));
+            i += n;
+            continue;
+        case 'T':
+            out += FormatDateTime(n == 1 ? s.ShortTimeFormat : s.LongTimeFormat, value, s);
+            i += n;
+            continue;
+        case 'C':
+            out += FormatDateTime(s.ShortDateFormat, value, s);
+            if (TimeOf(value) != 0)
+                out += QLatin1Char(' ') + FormatDateTime(s.LongTimeFormat, value, s);
+            i += n;
+            continue;
+        case 'A':
+            // am/pm and a/p print the pattern's own letters, in its letter case.
+            if (startsWithAt(format, i, "am/pm")) {
+                out += format.mid(h < 12 ? i : i + 3, 2);
+                i += 5;
+            } else if (startsWithAt(format, i, "a/p")) {
+                out += format.mid(h < 12 ? i : i + 2, 1);
+                i += 3;
+            } else if (startsWithAt(format, i, "ampm")) {
+                out += h < 12 ? s.TimeAMString : s.TimePMString;
+                i += 4;
+            } else if (startsWithAt(format, i, "aaaa")) {
+                out += QString::fromUtf8(kLongDays[DayOfWeek(value) - 1]);
+                i += 4;
+            } else if (startsWithAt(format, i, "aaa")) {
+                out += QString::fromUtf8(kShortDays[DayOfWeek(value) - 1]);
+                i += 3;
+            } else {
+                out += c;
+                ++i;
+            }
+            continue;
+        default:
+            out += c;
+            ++i;
             continue;
         }
     }

@@ -24,8 +24,9 @@ QString FormatFloat(const QString &format, double value, const TFormatSettings &
 QString CurrToStrF(double value, int digits);
 QString CurrToStrF(double value, int digits, const TFormatSettings &settings);
 
-// Date patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm a/p ampm
-// "/" (date separator) ":" (time separator) 'quoted' "quoted", c (short date + long time).
+// Date patterns: d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz
+// t tt aaa aaaa am/pm a/p ampm "/" (date separator) ":" (time separator) 'quoted' "quoted",
+// c (short date + long time); "m" after an hour is the minutes.
 QString FormatDateTime(const QString &format, TDateTime value);
 QString FormatDateTime(const QString &format, TDateTime value, const TFormatSettings &settings);
 

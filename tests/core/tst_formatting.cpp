@@ -1,3 +1,4 @@
+#include "datetime.h"
 #include "formatsettings.h"
 #include "formatting.h"
 
@@ -118,6 +119,51 @@ TEST_F(FormattingTest, FloatToStrGeneralForm)
     };
     for (const FloatCase &c : cases)
         EXPECT_EQ(FloatToStr(c.value), QString::fromUtf8(c.expected)) << c.value;
+}
+
+TEST_F(FormattingTest, FormatDateTimePatterns)
+{
+    const TDateTime tarde = EncodeDate(2021, 3, 5) + EncodeTime(14, 7, 9, 45);
+    const TDateTime manana = EncodeDate(2021, 3, 5) + EncodeTime(0, 30, 0, 0);
+    struct Caso { const char *pattern; TDateTime value; const char *expected; };
+    const Caso cases[] = {
+        {"dd/mm/yyyy", tarde, "05/03/2021"},
+        {"d/m/yy", tarde, "5/3/21"},
+        {"yyyymmdd hh:nn:ss.zzz", tarde, "20210305 14:07:09.045"},
+        {"ddd dddd mmm mmmm", tarde, "vie viernes mar marzo"},
+        {"ddddd", tarde, "05/03/2021"},
+        // "m" right after an hour is the minutes, separators between them or not
+        {"hh:mm", tarde, "14:07"},
+        {"h m", tarde, "14 7"},
+        {"hh yyyy mm", tarde, "14 2021 03"},
+        {"mm/dd hh:mm", tarde, "03/05 14:07"},
+        // runs longer than the specifier take its widest form once
+        {"hhh:nnn:sss", tarde, "14:07:09"},
+        {"z zz zzz zzzz", tarde, "45 45 045 045"},
+        // the 12-hour clock: am/pm and a/p in the pattern's own letter case
+        {"h:nn am/pm", tarde, "2:07 pm"},
+        {"h:nn AM/PM", tarde, "2:07 PM"},
+        {"hh:nn Am/Pm", manana, "12:30 Am"},
+        {"h:nn a/p", tarde, "2:07 p"},
+        {"h:nn A/P", manana, "12:30 A"},
+        {"h:nn ampm", tarde, "2:07 p. m."},
+        {"h:nn ampm", manana, "12:30 a. m."},
+        {"hh 'am/pm'", tarde, "14 am/pm"},
+        // short and long time, date and time, day names by "a"
+        {"t", tarde, "14:07"},
+        {"tt", tarde, "14:07:09"},
+        {"c", tarde, "05/03/2021 14:07:09"},
+        {"c", EncodeDate(2021, 3, 5), "05/03/2021"},
+        {"aaa aaaa", tarde, "vie viernes"},
+        // literals
+        {"'Hoy es' d \"de\" mmmm", tarde, "Hoy es 5 de marzo"},
+        {"dd-mm-yyyy", tarde, "05-03-2021"},
+        {"yyyy-mm-dd b", tarde, "2021-03-05 b"},
+    };
+    for (const Caso &c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pattern), c.value),
+                  QString::fromUtf8(c.expected))
+            << c.pattern;
 }
 
 TEST_F(FormattingTest, FormatFloatFollowsTheSettings)
