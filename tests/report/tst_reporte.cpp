@@ -9,6 +9,7 @@
 #include "sclientdataset.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,6 +234,32 @@ TEST_P(Reporte, FailureInsideAFunctionStopsPreparation)
         ADD_FAILURE() << "la preparación debía fallar";
     } catch (const Exception &e) {
         EXPECT_FALSE(e.Message().isEmpty());
+    }
+}
+
+// Every one-line text of the demo company's report, in both employee blocks, fits its box: a
+// box too narrow cuts the text (a right-aligned one loses its beginning).
+TEST_P(Reporte, EveryOneLineTextFitsItsBox)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    for (bool casilla : {true, false}) {
+        SCOPED_TRACE(casilla);
+        reporte.modulo.forma().casilla = casilla;
+        reporte.correr(QStringLiteral(" AND a.cod_empr = 1"));
+        ASSERT_TRUE(reporte.preparar());
+        const TfrxPreparedPages &paginas = reporte.rpt().PreparedPages();
+        ASSERT_GT(paginas.count(), 10);
+        for (int pagina = 0; pagina < paginas.count(); ++pagina) {
+            for (const TfrxPrimitive &p : paginas.page(pagina).items) {
+                if (p.kind != TfrxPrimitive::Text || !p.style || p.style->wordWrap
+                    || p.style->html)
+                    continue;
+                const double ancho = QFontMetricsF(p.style->qfont).horizontalAdvance(p.text);
+                EXPECT_LE(ancho, p.rect.width() - 2 * p.style->gapX)
+                    << "página " << pagina + 1 << ", " << p.name.toStdString() << ": "
+                    << p.text.toStdString();
+            }
+        }
     }
 }
 
