@@ -8,18 +8,9 @@ BaseDemo::BaseDemo(ScratchDatabase::Backend backend)
     if (!ScratchDatabase::backendAvailable(backend))
         return;
     m_base = std::make_unique<ScratchDatabase>(backend);
+    if (!m_base->loadDemo())
+        return;
     QSqlDatabase db = m_base->direct();
-    QString error;
-    if (!vxdb::createSchema(db, &error)) {
-        ADD_FAILURE() << error.toStdString();
-        return;
-    }
-    vxdb::GeneratorOptions opciones;
-    opciones.demo = true;
-    if (!vxdb::generate(db, opciones, &error)) {
-        ADD_FAILURE() << error.toStdString();
-        return;
-    }
     m_servidor = m_base->server();
     m_directa.setConnection(db);
     // Names no dialect test of the library knows: the "other dialect" branches run.

@@ -47,18 +47,8 @@ ModuloDemo::ModuloDemo(ScratchDatabase::Backend backend)
     if (!ScratchDatabase::backendAvailable(backend))
         return;
     m_base = std::make_unique<ScratchDatabase>(backend);
-    QSqlDatabase db = m_base->direct();
-    QString error;
-    if (!vxdb::createSchema(db, &error)) {
-        ADD_FAILURE() << error.toStdString();
+    if (!m_base->loadDemo())
         return;
-    }
-    vxdb::GeneratorOptions opciones;
-    opciones.demo = true;
-    if (!vxdb::generate(db, opciones, &error)) {
-        ADD_FAILURE() << error.toStdString();
-        return;
-    }
     m_servidor = m_base->server();
     m_contador = std::make_unique<ServidorContador>(*m_servidor);
     m_forma = std::make_unique<FormaPrueba>(m_contador.get());

@@ -1,5 +1,8 @@
 #include "scratchdatabase.h"
 
+#include "generator.h"
+#include "schema.h"
+
 #include "testsupport.h"
 
 #include <QAtomicInt>
@@ -101,4 +104,21 @@ QVariant ScratchDatabase::scalar(const QString &sql) const
         return {};
     }
     return q.value(0);
+}
+
+bool ScratchDatabase::loadDemo() const
+{
+    QSqlDatabase db = m_direct;
+    QString error;
+    if (!vxdb::createSchema(db, &error)) {
+        ADD_FAILURE() << "schema: " << error.toStdString();
+        return false;
+    }
+    vxdb::GeneratorOptions options;
+    options.demo = true;
+    if (!vxdb::generate(db, options, &error)) {
+        ADD_FAILURE() << "demo data: " << error.toStdString();
+        return false;
+    }
+    return true;
 }

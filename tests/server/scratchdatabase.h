@@ -28,6 +28,8 @@ public:
     // A direct connection for setting up and checking, beside the server's own.
     QSqlDatabase direct() const { return m_direct; }
     void exec(const QString &sql) const;         // fails the test on error
+    // Creates the schema and writes the demo data; on error fails the test and answers false.
+    bool loadDemo() const;
     QVariant scalar(const QString &sql) const;    // the first column of the first row
 
 private:

@@ -487,14 +487,7 @@ protected:
     static ScratchDatabase *load(ScratchDatabase::Backend backend)
     {
         auto *db = new ScratchDatabase(backend);
-        QSqlDatabase direct = db->direct();
-        QString error;
-        if (!vxdb::createSchema(direct, &error))
-            ADD_FAILURE() << "schema: " << error.toStdString();
-        vxdb::GeneratorOptions options;
-        options.demo = true;
-        if (!vxdb::generate(direct, options, &error))
-            ADD_FAILURE() << "demo data: " << error.toStdString();
+        db->loadDemo();
         db->exec("INSERT INTO GN_DLOGE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, "
                  "COD_USUA, COD_PROG, FEC_PROC, RMT_THRD, TXT_ERRO) VALUES ('ADMIN', "
                  "'2026-12-26 08:00:00', 'A', 1, 7, 'admin   ', 'VFasquel', "
