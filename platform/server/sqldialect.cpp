@@ -354,12 +354,11 @@ void TSqlDialect::convertToCast(TSqlTokens &tokens)
     }
 }
 
-QString TSqlDialect::castTypeOf(const TSqlTokens &tokens, qsizetype castWord)
+namespace {
+
+// The AS of a CAST( ... AS type ) between its parentheses, outside nested ones; -1 when none.
+qsizetype castAs(const TSqlTokens &tokens, qsizetype open, qsizetype close)
 {
-    const qsizetype open = nextSolid(tokens, castWord);
-    const qsizetype close = matchingClose(tokens, open);
-    if (close < 0)
-        return {};
     int depth = 0;
     qsizetype as = -1;
     for (qsizetype k = open + 1; k < close; ++k) {
@@ -371,6 +370,18 @@ QString TSqlDialect::castTypeOf(const TSqlTokens &tokens, qsizetype castWord)
         else if (depth == 0 && t.isWord(u"AS"))
             as = k;
     }
+    return as;
+}
+
+} // namespace
+
+QString TSqlDialect::castTypeOf(const TSqlTokens &tokens, qsizetype castWord)
+{
+    const qsizetype open = nextSolid(tokens, castWord);
+    const qsizetype close = matchingClose(tokens, open);
+    if (close < 0)
+        return {};
+    const qsizetype as = castAs(tokens, open, close);
     if (as < 0)
         return {};
     return joinSql(tokens.mid(as + 1, close - as - 1)).simplified().toUpper();
@@ -385,17 +396,7 @@ void TSqlDialect::mapCastTypes(TSqlTokens &tokens) const
         const qsizetype close = matchingClose(tokens, open);
         if (close < 0)
             continue;
-        int depth = 0;
-        qsizetype as = -1;
-        for (qsizetype k = open + 1; k < close; ++k) {
-            const TSqlToken &t = tokens.at(k);
-            if (t.isSymbol(u"("))
-                ++depth;
-            else if (t.isSymbol(u")"))
-                --depth;
-            else if (depth == 0 && t.isWord(u"AS"))
-                as = k;
-        }
+        const qsizetype as = castAs(tokens, open, close);
         if (as < 0 || as + 1 >= close)
             continue;
         QString type = joinSql(tokens.mid(as + 1, close - as - 1)).simplified().toUpper();
