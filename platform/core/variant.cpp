@@ -2,6 +2,7 @@
 
 #include "exceptions.h"
 #include "formatsettings.h"
+#include "formatting.h"
 
 #include <cmath>
 #include <limits>
@@ -60,9 +61,13 @@ bool tryTextToDouble(const QString &text, double &result)
     QString t = text.trimmed();
     if (t.isEmpty())
         return false;
+    // Only the settings' decimal separator reads as one: with "," a "1.5" is not a number.
     const QChar sep = FormatSettings().DecimalSeparator;
-    if (sep != QLatin1Char('.'))
+    if (sep != QLatin1Char('.')) {
+        if (t.contains(QLatin1Char('.')))
+            return false;
         t.replace(sep, QLatin1Char('.'));
+    }
     // Only digits, one point, sign and exponent: no hexadecimal, infinities or NaN.
     for (QChar c : t) {
         if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
@@ -187,26 +192,12 @@ int32_t Variant::toInt() const
 TDateTime Variant::toDateTime() const
 {
     if (isText()) {
-        // Texts read as dates in the short date form "dd/mm/yyyy", optionally with a time.
-        const QString t = std::get<QString>(m_data).trimmed();
-        const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (!parts.isEmpty()) {
-            const QStringList d = parts[0].split(FormatSettings().DateSeparator);
-            bool ok1 = false, ok2 = false, ok3 = false;
-            if (d.size() == 3) {
-                const int day = d[0].toInt(&ok1), month = d[1].toInt(&ok2), year = d[2].toInt(&ok3);
-                TDateTime result = 0;
-                if (ok1 && ok2 && ok3 && TryEncodeDate(uint16_t(year), uint16_t(month), uint16_t(day), result)) {
-                    if (parts.size() > 1) {
-                        const QTime time = QTime::fromString(parts[1], QStringLiteral("H:mm:ss"));
-                        if (time.isValid())
-                            result += time.msecsSinceStartOfDay() / 86400000.0;
-                    }
-                    return result;
-                }
-            }
-        }
-        throw EVariantTypeCastError(QStringLiteral("El texto '%1' no es una fecha válida").arg(t));
+        // Texts read as dates in the short date order, as StrToDate reads them.
+        TDateTime result = 0;
+        if (TryStrToDate(std::get<QString>(m_data), result))
+            return result;
+        throw EVariantTypeCastError(
+            QStringLiteral("El texto '%1' no es una fecha válida").arg(std::get<QString>(m_data).trimmed()));
     }
     return toDouble();
 }

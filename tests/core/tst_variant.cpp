@@ -36,6 +36,8 @@ TEST_F(VariantTest, Conversions)
     EXPECT_EQ(Variant(7).toString(), "7");
     EXPECT_EQ(Variant(2.5).toString(), "2,5");
     EXPECT_EQ(Variant("2,5").toDouble(), 2.5);
+    EXPECT_THROW(Variant("1.5").toDouble(), EVariantTypeCastError); // "." is not the separator
+    EXPECT_DOUBLE_EQ(Variant("05/03/21").toDateTime(), EncodeDate(2021, 3, 5));
     EXPECT_EQ(Variant(" 12 ").toInt(), 12);
     EXPECT_EQ(Variant(2.5).toInt(), 2);   // halves to even
     EXPECT_EQ(Variant(3.5).toInt(), 4);
