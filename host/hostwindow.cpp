@@ -44,8 +44,17 @@ bool THostWindow::eventFilter(QObject *watched, QEvent *event)
 
 void THostWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_form)
+    if (m_form) {
+        // The form is asked first: while a run goes on it refuses, and closes itself when
+        // the run ends, which brings the session to its end then. Unloading now would free
+        // the form under its own run.
         m_form->removeEventFilter(this);
+        if (!m_form->close()) {
+            m_form->installEventFilter(this);
+            event->ignore();
+            return;
+        }
+    }
     m_form = nullptr;
     m_module.unload();
     event->accept();

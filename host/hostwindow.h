@@ -6,7 +6,8 @@
 class TModuleHost;
 
 // The host's main window: the module's form lives in its central area, which passes every
-// size change on to the module; closing the window unloads the module.
+// size change on to the module; closing the window unloads the module, once the form has
+// agreed to close (it refuses while a run goes on).
 class THostWindow : public QMainWindow
 {
 public:

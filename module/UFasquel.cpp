@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -230,6 +232,27 @@ private:
     TFrmFasquel &m_forma;
     QVector<QPair<QPointer<QWidget>, bool>> m_controles;
     QVector<QPair<QPointer<QAction>, bool>> m_acciones;
+};
+
+// While it lives the form must not go away: pending messages are processed under it, and
+// a host that unloads the module on a close would free the form under its own handler. A
+// close refused meanwhile is carried out once the outermost handler has returned.
+class TFrmFasquel::TFormaOcupada
+{
+public:
+    explicit TFormaOcupada(TFrmFasquel &forma) : m_forma(forma) { ++m_forma.m_ocupada; }
+    ~TFormaOcupada()
+    {
+        if (--m_forma.m_ocupada > 0 || !m_forma.m_cierrePendiente)
+            return;
+        m_forma.m_cierrePendiente = false;
+        QTimer::singleShot(0, &m_forma, &QWidget::close);
+    }
+    TFormaOcupada(const TFormaOcupada &) = delete;
+    TFormaOcupada &operator=(const TFormaOcupada &) = delete;
+
+private:
+    TFrmFasquel &m_forma;
 };
 
 // ---- creation -------------------------------------------------------------------------------
@@ -509,6 +532,7 @@ void TFrmFasquel::WmFechaInvalida(TMessage &Message)
     // The parameter only names the control; it is compared, never followed.
     if (Message.LParam != reinterpret_cast<intptr_t>(EdtFecCesan))
         return;
+    const TFormaOcupada ocupada(*this);
     Application()->MessageBox(MensajeFechaInvalida(), Application()->Title, MB_OK);
     EdtFecCesan->setFocus(Qt::OtherFocusReason);
     EdtFecCesan->selectAll();
@@ -636,6 +660,7 @@ void TFrmFasquel::BitBtnProceso()
 {
     if (m_corriendo)
         return;   // a click that the run's own message processing let through
+    const TFormaOcupada ocupada(*this);
     try {
         Procesar();
     } catch (...) {
@@ -647,6 +672,7 @@ void TFrmFasquel::Procesar()
 {
     if (m_corriendo)
         return;
+    const TFormaOcupada ocupada(*this);
     std::optional<TCorridaActiva> corrida(std::in_place, *this);
     TDtmFasquel &dm = dtmFasquel();
     TDtmGnLibre &libre = dtmGnLibre();
@@ -730,12 +756,23 @@ void TFrmFasquel::PrepararPgina1Click()
 {
     if (m_corriendo)
         return;
+    const TFormaOcupada ocupada(*this);
     MostrarReporte();
 }
 
 void TFrmFasquel::Salir1Click()
 {
     close();
+}
+
+void TFrmFasquel::closeEvent(QCloseEvent *event)
+{
+    if (m_ocupada > 0) {
+        m_cierrePendiente = true;
+        event->ignore();
+        return;
+    }
+    TFrmFormaProcesos::closeEvent(event);
 }
 
 // ---- without a person -------------------------------------------------------------------

@@ -121,10 +121,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Refused while a handler with its own message loop runs (the run, the preview, a
+    // message box of the form): the form closes itself once that handler has returned.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     class TEnlaceReporte;
     class TCorridaActiva;
+    class TFormaOcupada;
 
     void crearComponentes();
     void crearMenu();
@@ -135,6 +139,8 @@ private:
     std::unique_ptr<TEnlaceReporte> m_enlace;
     bool m_corriendo = false;
     bool m_estadoIniciado = false;
+    int m_ocupada = 0;                  // handlers on the stack that process messages
+    bool m_cierrePendiente = false;     // a close refused while one of them ran
 };
 
 // Unit values of the form.
