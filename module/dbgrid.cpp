@@ -42,6 +42,9 @@ public:
         TField *f = field(column);
         if (!f || row < 0 || row >= rowCount())
             return QString();
+        // A coded field shows what its get-text handler makes of the row's code.
+        if (f->OnGetText)
+            return dataSet->displayTextAt(row, *f);
         const Variant v = dataSet->valueAt(row, *f);
         if (v.isEmptyOrNull())
             return QString();
@@ -54,8 +57,14 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::DisplayRole)
-            return text(index.row(), index.column());
+        if (role == Qt::DisplayRole) {
+            // Painting must not throw: a cell whose text fails shows nothing.
+            try {
+                return text(index.row(), index.column());
+            } catch (...) {
+                return QString();
+            }
+        }
         if (role == Qt::TextAlignmentRole) {
             const TField *f = field(index.column());
             if (f && (isIntegerType(f->DataType()) || isFloatType(f->DataType())))

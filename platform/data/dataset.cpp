@@ -197,6 +197,36 @@ Variant TDataSet::valueAt(int row, const TField &field)
     return v;
 }
 
+QString TDataSet::displayTextAt(int row, const TField &field)
+{
+    ensureView();
+    if (row < 0 || row >= m_view.size())
+        return QString();
+    if (row == m_pos)
+        return field.DisplayText();
+    if (m_state != dsBrowse)
+        return valueAt(row, field).toString();
+    // Put back however the handler leaves.
+    struct TRestaurar
+    {
+        TDataSet &ds;
+        int pos;
+        QVector<Variant> calc;
+        bool eof, bof;
+        ~TRestaurar()
+        {
+            ds.m_pos = pos;
+            ds.m_calcBuffer = calc;
+            ds.m_eof = eof;
+            ds.m_bof = bof;
+        }
+    } restaurar{*this, m_pos, m_calcBuffer, m_eof, m_bof};
+    m_pos = row;
+    if (field.Calculated())
+        calcCurrent();
+    return field.DisplayText();
+}
+
 // ---- open and close ----------------------------------------------------------------------
 
 void TDataSet::checkActive() const

@@ -117,6 +117,9 @@ public:
     Variant storedValue(int recordIndex, int slot) const;
     // A value of a visible row, for list views; calculated fields are computed for it.
     Variant valueAt(int row, const TField &field);
+    // The field's DisplayText (its get-text handler included) for a visible row, with the
+    // cursor there for the moment and nobody told of the move.
+    QString displayTextAt(int row, const TField &field);
     void attachSource(TDataSource *source);
     void detachSource(TDataSource *source);
 

@@ -160,3 +160,30 @@ TEST(DataSet, OwnTextOfFields)
     ds.FieldByName("T").OnGetText = [](TField &, QString &text, bool) { text = "x"; };
     EXPECT_EQ(ds.FieldByName("T").DisplayText(), "x");
 }
+
+TEST(DataSet, DisplayTextOfAnotherRowRunsTheGetTextThereAndLeavesTheCursor)
+{
+    auto ds = employees();
+    TField &nombre = ds->FieldByName("NOM_EMPL");
+    nombre.OnGetText = [](TField &f, QString &text, bool) { text = "<" + f.AsString() + ">"; };
+    int movimientos = 0;
+    ds->AfterScroll = [&](TDataSet &) { ++movimientos; };
+    ds->setRecNo(2);
+    movimientos = 0;
+
+    EXPECT_EQ(ds->displayTextAt(0, nombre), "<Carla>");
+    EXPECT_EQ(ds->displayTextAt(1, nombre), "<Ana>");
+    EXPECT_EQ(ds->displayTextAt(3, nombre), "<Dora>");
+    EXPECT_EQ(ds->displayTextAt(4, nombre), "");
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_EQ(nombre.AsString(), "Ana");
+    EXPECT_EQ(movimientos, 0);
+
+    // A handler that fails leaves the cursor where it was.
+    nombre.OnGetText = [](TField &, QString &, bool) { throw EConvertError("falla"); };
+    EXPECT_THROW(ds->displayTextAt(3, nombre), EConvertError);
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_FALSE(ds->Eof());
+    nombre.OnGetText = nullptr;
+    EXPECT_EQ(nombre.AsString(), "Ana");
+}

@@ -179,6 +179,23 @@ TEST_F(FormaFasquel, CompanyChangeEmptiesTheListResetsTheDateAndHidesTheStatisti
     EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 10);
 }
 
+TEST_F(FormaFasquel, TheGridShowsTheTextsOfTheCodedColumns)
+{
+    forma->cmbEmpresaChange();
+    seleccionarTres();
+    TDBGrid &grid = *forma->dbgrdDBGrdEmpleados;
+    const int tipCont = int(grid.Columns().indexOf(QStringLiteral("tip_cont")));
+    ASSERT_GE(tipCont, 0);
+    TDataSet &lista = *DtmFasquel->QryEmpleado;
+    lista.Last();
+    for (int fila = 0; fila < lista.RecordCount(); ++fila) {
+        EXPECT_EQ(grid.cellText(fila, tipCont), QStringLiteral("Indefinido")) << fila;
+        EXPECT_EQ(grid.model()->data(grid.model()->index(fila, tipCont)).toString(),
+                  QStringLiteral("Indefinido"));
+    }
+    EXPECT_EQ(lista.RecNo(), lista.RecordCount());   // reading the rows moved nothing
+}
+
 TEST_F(FormaFasquel, QueryByExampleNeedsThePermissionInCapitals)
 {
     // Created with "S"; a form created with anything else leaves both controls off.
