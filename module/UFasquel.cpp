@@ -397,6 +397,12 @@ void TFrmFasquel::crearComponentes()
     }
     BitBtnAyuda->setVisible(false);
     BitBtnCancela->setVisible(false);
+    // Tab goes top to bottom: the date panel and the pages, then the buttons as they stand.
+    setTabOrder(btnActualizar, VXDBQbe1);
+    setTabOrder(VXDBQbe1, BitBtnTodos);
+    setTabOrder(BitBtnTodos, BitBtnAcepta);
+    setTabOrder(BitBtnAcepta, BitBtnImprimir);
+    setTabOrder(BitBtnImprimir, btnErrores);
     Panel3->setText(QString());
     VXDBQbe1->Tag = 1;
 

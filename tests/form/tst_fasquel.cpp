@@ -108,6 +108,15 @@ TEST_F(FormaFasquel, CreationSetsTheProgramTheLayoutAndTheStatisticsPage)
     EXPECT_EQ(siguientesEnTab(forma->ChkCheckBox1, 2),
               (QList<QWidget *>{forma->EdtFecCesan, forma->VxFecCesan}));
     EXPECT_EQ(forma->LblFecCesan->buddy(), forma->EdtFecCesan);
+    // Tab runs top to bottom: company, date panel, pages, then the buttons in their row.
+    const QList<QWidget *> orden = siguientesEnTab(forma->cmbEmpresa, 100);
+    const QList<QWidget *> esperado = {forma->ChkCheckBox1, forma->EdtFecCesan,
+                                       forma->dbgrdDBGrdEmpleados, forma->btnActualizar,
+                                       forma->VXDBQbe1, forma->BitBtnTodos, forma->BitBtnAcepta,
+                                       forma->BitBtnImprimir, forma->btnErrores};
+    for (qsizetype i = 1; i < esperado.size(); ++i)
+        EXPECT_LT(orden.indexOf(esperado[i - 1]), orden.indexOf(esperado[i]))
+            << esperado[i]->objectName().toStdString();
     EXPECT_EQ(forma->VxFecCesan->toolTip(), QStringLiteral("Fecha"));
 
     // The statistics page is there until the first company change; the grid page is active.
