@@ -173,6 +173,25 @@ void TDataSet::setCurrentValue(const TField &field, const Variant &value)
     notifyData(const_cast<TField *>(&field));
 }
 
+// Puts the cursor of a dataset back where it was, however the code that moved it leaves.
+struct TDataSet::TCursorPeek
+{
+    explicit TCursorPeek(TDataSet &dataSet)
+        : ds(dataSet), pos(dataSet.m_pos), calc(dataSet.m_calcBuffer), eof(dataSet.m_eof),
+          bof(dataSet.m_bof) {}
+    ~TCursorPeek()
+    {
+        ds.m_pos = pos;
+        ds.m_calcBuffer = calc;
+        ds.m_eof = eof;
+        ds.m_bof = bof;
+    }
+    TDataSet &ds;
+    int pos;
+    QVector<Variant> calc;
+    bool eof, bof;
+};
+
 Variant TDataSet::valueAt(int row, const TField &field)
 {
     ensureView();
@@ -184,17 +203,10 @@ Variant TDataSet::valueAt(int row, const TField &field)
         return currentValue(field);
     // Calculated values of another row: computed with the cursor there for the moment,
     // with nobody told of the move.
-    const int savedPos = m_pos;
-    const QVector<Variant> savedCalc = m_calcBuffer;
-    const bool savedEof = m_eof, savedBof = m_bof;
+    TCursorPeek peek(*this);
     m_pos = row;
     calcCurrent();
-    const Variant v = m_calcBuffer.value(field.slot(), Variant::Null());
-    m_pos = savedPos;
-    m_calcBuffer = savedCalc;
-    m_eof = savedEof;
-    m_bof = savedBof;
-    return v;
+    return m_calcBuffer.value(field.slot(), Variant::Null());
 }
 
 QString TDataSet::displayTextAt(int row, const TField &field)
@@ -206,21 +218,7 @@ QString TDataSet::displayTextAt(int row, const TField &field)
         return field.DisplayText();
     if (m_state != dsBrowse)
         return valueAt(row, field).toString();
-    // Put back however the handler leaves.
-    struct TRestaurar
-    {
-        TDataSet &ds;
-        int pos;
-        QVector<Variant> calc;
-        bool eof, bof;
-        ~TRestaurar()
-        {
-            ds.m_pos = pos;
-            ds.m_calcBuffer = calc;
-            ds.m_eof = eof;
-            ds.m_bof = bof;
-        }
-    } restaurar{*this, m_pos, m_calcBuffer, m_eof, m_bof};
+    TCursorPeek peek(*this);
     m_pos = row;
     if (field.Calculated())
         calcCurrent();

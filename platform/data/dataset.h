@@ -140,6 +140,7 @@ private:
     void setCurrentValue(const TField &field, const Variant &value);
     void rebuildView(int keepRecord = -1);
     void viewChanged();
+    struct TCursorPeek;
     void ensureView() const;
     bool hasObservers() const;
     bool passesFilter(int recordIndex) const;

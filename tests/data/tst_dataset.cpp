@@ -187,3 +187,28 @@ TEST(DataSet, DisplayTextOfAnotherRowRunsTheGetTextThereAndLeavesTheCursor)
     nombre.OnGetText = nullptr;
     EXPECT_EQ(nombre.AsString(), "Ana");
 }
+
+TEST(DataSet, LookingAtAnotherRowPutsTheCursorBackWhenTheCalculationFails)
+{
+    TClientDataSet ds;
+    ds.addField("A", ftInteger);
+    TField &calc = ds.addField("C", ftInteger, 0, fkCalculated);
+    bool failOnTwo = false;
+    ds.OnCalcFields = [&failOnTwo](TDataSet &d) {
+        if (failOnTwo && d.FieldByName("A").AsInteger() == 2)
+            throw EDatabaseError("falla");
+        d.FieldByName("C").setAsInteger(d.FieldByName("A").AsInteger());
+    };
+    ds.CreateDataSet();
+    for (int i = 1; i <= 3; ++i) {
+        ds.Append();
+        ds.FieldByName("A").setAsInteger(i);
+        ds.Post();
+    }
+    ds.First();
+    failOnTwo = true;
+    EXPECT_THROW(ds.valueAt(1, calc), EDatabaseError);
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(calc.AsInteger(), 1);
+    EXPECT_TRUE(ds.valueAt(2, calc) == Variant(3));
+}
