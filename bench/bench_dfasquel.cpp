@@ -69,6 +69,7 @@ public:
                          pInTotItem);
     }
     QString gStTipNomi() const override { return QStringLiteral("'D'"); }
+    QChar gChTipCesa() const override { return QLatin1Char('D'); }
     int cmbEmpresaItemIndex() const override { return 0; }
     QString cmbEmpresaItemText(int) const override { return QStringLiteral("1"); }
     int VXDBQbe1Tag() const override { return 1; }

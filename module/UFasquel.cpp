@@ -169,6 +169,7 @@ public:
         m_forma.RegistrarProc(pDoCodEmpl, pStNomEmpl, pInNumRgpr, pStDesProc, pInTotItem);
     }
     QString gStTipNomi() const override { return ::gStTipNomi; }
+    QChar gChTipCesa() const override { return ::gChTipCesa; }
     int cmbEmpresaItemIndex() const override { return m_forma.cmbEmpresa->currentIndex(); }
     QString cmbEmpresaItemText(int index) const override
     {

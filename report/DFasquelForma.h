@@ -24,6 +24,8 @@ public:
                                const QString &pStDesProc, int pInTotItem) = 0;
     // The quoted payroll-type list of the run ("'D'").
     virtual QString gStTipNomi() const = 0;
+    // The run's settlement type ('D').
+    virtual QChar gChTipCesa() const = 0;
 
     // --- base form ----------------------------------------------------------------------
     virtual int cmbEmpresaItemIndex() const = 0;            // -1 without a selection

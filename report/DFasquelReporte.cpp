@@ -20,7 +20,6 @@ namespace {
 const QString kDefinicionReporte = QStringLiteral(":/report/frxRptFasquel.json");
 
 // The process form fixes the settlement type of every run of this module.
-const QString kTipoCesantia = QStringLiteral("D");
 const QString kPrograma = QStringLiteral("VFasquel");
 
 struct TFuncionReporte
@@ -113,7 +112,7 @@ QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const
 void TDtmFasquel::frxRptFasquelGetValue(const QString &VarName, QVariant &Value)
 {
     if (VarName == QLatin1String("gChTipCesa"))
-        Value = kTipoCesantia;
+        Value = QString(forma().gChTipCesa());
     if (VarName == QLatin1String("gBoCheckBox1"))
         Value = forma().CheckBox1();
     if (VarName == QLatin1String("gStDateFormat"))

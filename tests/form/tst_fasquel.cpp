@@ -56,6 +56,7 @@ public:
         m_real.RegistrarProc(c, n, r, d, t);
     }
     QString gStTipNomi() const override { return m_real.gStTipNomi(); }
+    QChar gChTipCesa() const override { return m_real.gChTipCesa(); }
     int cmbEmpresaItemIndex() const override { return m_real.cmbEmpresaItemIndex(); }
     QString cmbEmpresaItemText(int i) const override { return m_real.cmbEmpresaItemText(i); }
     int VXDBQbe1Tag() const override { return m_real.VXDBQbe1Tag(); }

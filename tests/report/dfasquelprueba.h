@@ -67,6 +67,7 @@ public:
     void RegistrarProc(double pDoCodEmpl, const QString &pStNomEmpl, int pInNumRgpr,
                        const QString &pStDesProc, int pInTotItem) override;
     QString gStTipNomi() const override { return tipNomi; }
+    QChar gChTipCesa() const override { return QLatin1Char('D'); }
     int cmbEmpresaItemIndex() const override { return indiceEmpresa; }
     QString cmbEmpresaItemText(int index) const override { return empresas.value(index); }
     int VXDBQbe1Tag() const override { return tagQbe; }
