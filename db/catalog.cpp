@@ -1,5 +1,7 @@
 #include "catalog.h"
 
+#include "jsonresource.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -8,22 +10,10 @@ namespace vxdb {
 
 bool Catalog::load(QString *error)
 {
-    QFile file(QStringLiteral(":/vxdb/data/catalog.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("No se encontró el catálogo de datos maestros.");
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("El catálogo de datos maestros no es válido: %1")
-                         .arg(parseError.errorString());
-        return false;
-    }
-    m_root = doc.object();
-    return true;
+    return readJsonResource(QStringLiteral(":/vxdb/data/catalog.json"),
+                            QStringLiteral("No se encontró el catálogo de datos maestros."),
+                            QStringLiteral("El catálogo de datos maestros no es válido: "),
+                            m_root, error);
 }
 
 int Catalog::code(const QString &name) const

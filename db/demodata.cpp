@@ -1,5 +1,7 @@
 #include "demodata.h"
 
+#include "jsonresource.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,21 +90,12 @@ ContractProfile readContract(const QJsonObject &o)
 
 bool DemoData::load(QString *error)
 {
-    QFile file(QStringLiteral(":/vxdb/data/demo.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("No se encontró el archivo de datos de demostración.");
+    QJsonObject root;
+    if (!readJsonResource(QStringLiteral(":/vxdb/data/demo.json"),
+                          QStringLiteral("No se encontró el archivo de datos de demostración."),
+                          QStringLiteral("Los datos de demostración no son válidos: "), root,
+                          error))
         return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("Los datos de demostración no son válidos: %1")
-                         .arg(parseError.errorString());
-        return false;
-    }
-    const QJsonObject root = doc.object();
     settlementDate = readDate(root, "settlementDate");
     companies.clear();
     contracts.clear();

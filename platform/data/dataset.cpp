@@ -556,11 +556,10 @@ void TDataSet::First()
 {
     ensureView();
     checkBrowse();
-    const int before = m_pos;
     setCursor(0);
     m_bof = true;
     m_eof = m_view.isEmpty();
-    if (!m_view.isEmpty() && (before != m_pos || true))
+    if (!m_view.isEmpty())
         afterMove();
 }
 
