@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -72,6 +73,24 @@ void BM_Prepare(benchmark::State &state)
     setCounters(state, pages);
 }
 
+// What the preview keeps: heap bytes held by the prepared pages, per page.
+void BM_KeptBytesPerPage(benchmark::State &state)
+{
+    Fixture f(int(state.range(0)));
+    double perPage = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        f.report.ClearPreparedPages();
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        f.report.PrepareReport();
+        pages = f.report.PreparedPages().count();
+        perPage = (double(mallinfo2().uordblks) - double(before)) / pages;
+    }
+    state.counters["pages"] = pages;
+    state.counters["bytes_per_page"] = perPage;
+}
+
 void BM_ExportPdf(benchmark::State &state)
 {
     Fixture f(int(state.range(0)));
@@ -83,10 +102,26 @@ void BM_ExportPdf(benchmark::State &state)
     setCounters(state, f.report.PreparedPages().count());
 }
 
+// Prepared and painted page by page, none kept (counting the pages first: the report prints
+// its page count).
+void BM_ExportPdfStreaming(benchmark::State &state)
+{
+    Fixture f(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/bench.pdf");
+    int pages = 0;
+    for (auto _ : state)
+        pages = f.report.ExportToPDF(path);
+    setCounters(state, pages);
+}
+
 } // namespace
 
 BENCHMARK(BM_Prepare)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptBytesPerPage)->Arg(10000)->Iterations(1);
 BENCHMARK(BM_ExportPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportPdfStreaming)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char **argv)
 {

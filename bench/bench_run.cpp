@@ -6,8 +6,7 @@
 #include "UFasquel.h"
 #include "Ugnproce.h"
 #include "application.h"
-#include "generator.h"
-#include "schema.h"
+#include "benchdatabase.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,21 +27,7 @@ struct Base
 
     explicit Base(int contratos) : archivo(carpeta.filePath(QStringLiteral("corrida.sqlite")))
     {
-        vxdb::GeneratorOptions opciones;
-        opciones.seed = 11;
-        opciones.companies = 1;
-        opciones.contractsPerCompany = contratos;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("corrida-gen"));
-            db.setDatabaseName(archivo);
-            if (!db.open())
-                error = QStringLiteral("no se abre la base");
-            else if (!vxdb::createSchema(db, &error) || !vxdb::generate(db, opciones, &error))
-                error = error.isEmpty() ? QStringLiteral("no se generó la base") : error;
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("corrida-gen"));
+        error = generarBaseSqlite(archivo, contratos, 11);
     }
 };
 

@@ -144,7 +144,7 @@ void TDtmGnLibre::InicBanderas(const QString &pStArchivoBanderas, SDatabase *pDa
     gBoBanderasAbierto = false;
     // An earlier flags file is kept: the new flags go after it.
     auto *archivo = new QFile(pStArchivoBanderas, this);
-    if (!archivo->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!archivo->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         const QString razon = archivo->errorString();
         delete archivo;
         throw EInOutError(QStringLiteral("No se pudo abrir el archivo de banderas \"%1\": %2")
@@ -300,7 +300,8 @@ void TDtmGnLibre::GenerarSecuenciaArchivo(const QString &pStFileName, const QStr
     auto libre = [](const QString &archivo) {
         return !QFileInfo::exists(archivo) || abrirExclusivo(archivo);
     };
-    QRandomGenerator azar(quint32(QDateTime::currentMSecsSinceEpoch()));
+    const auto semilla = quint32(QDateTime::currentMSecsSinceEpoch());
+    QRandomGenerator azar(semilla);
     for (int sorteo = 0; sorteo < kSorteosArchivo; ++sorteo) {
         pStArchivoError = nombre(int(azar.bounded(100)));
         if (libre(pStArchivoError))

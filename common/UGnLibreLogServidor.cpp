@@ -332,9 +332,17 @@ void TDtmGnLibre::escribirLinea(QFile *pTxArchivo, bool pBoAbierto, const QStrin
     if (!pBoAbierto || !pTxArchivo || !pTxArchivo->isOpen())
         throw EInOutError(QStringLiteral("El archivo no está abierto para escribir."));
     const QByteArray linea = (pStLinea + QLatin1Char('\n')).toUtf8();
-    if (pTxArchivo->write(linea) != linea.size() || !pTxArchivo->flush())
+    const qint64 antes = pTxArchivo->size();
+    if (pTxArchivo->write(linea) != linea.size() || !pTxArchivo->flush()) {
+        const QString razon = pTxArchivo->errorString();
+        // The lines already there stay whole: a line that went in part is taken out again
+        // (the files are unbuffered, so nothing of it is left to go in later).
+        pTxArchivo->unsetError();
+        if (pTxArchivo->size() > antes)
+            pTxArchivo->resize(antes);
         throw EInOutError(QStringLiteral("No se pudo escribir en el archivo \"%1\": %2")
-                              .arg(pTxArchivo->fileName(), pTxArchivo->errorString()));
+                              .arg(pTxArchivo->fileName(), razon));
+    }
 }
 
 void TDtmGnLibre::GrabarTitulo(const QString &pStMenErro)
@@ -355,7 +363,7 @@ void TDtmGnLibre::AbrirArchivoErrores(const QString &pStArchivo)
         throw EInOutError(QStringLiteral("No se indicó el archivo de errores."));
     QDir().mkpath(QFileInfo(pStArchivo).absolutePath());
     auto *archivo = new QFile(pStArchivo, this);
-    if (!archivo->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!archivo->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         const QString razon = archivo->errorString();
         delete archivo;
         throw EInOutError(QStringLiteral("No se pudo abrir el archivo de errores \"%1\": %2")

@@ -3,8 +3,11 @@
 #include "frxDBDataSetAdapter.h"
 #include "clientdataset.h"
 #include "exceptions.h"
+#include "frxprogresswindow.h"
 #include "frxreport.h"
 #include "sclientdataset.h"
+
+#include <QDate>
 
 // The error report: the in-memory error list, then the session's server-side rows.
 
@@ -67,7 +70,10 @@ void TDtmGnLibre::PrepararRptError(int32_t pInSessionID, SClientDataSet *pQryGnE
     QryGnDloge->ParamByName(QStringLiteral("PIN_RMT_LOGP")).setAsInteger(pInSessionID);
     QryGnDloge->Open();
 
-    reporte.PrepareReport();
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    reporte.ProposedFileName = QStringLiteral("Errores %1 %2").arg(gStCodProg.trimmed(), hoy)
+                                   .simplified();
+    TfrxProgressWindow::prepareReport(reporte, nullptr);
 }
 
 void TDtmGnLibre::GenerarRptError(int32_t pInSessionID, SClientDataSet *pQryGnEmpre,

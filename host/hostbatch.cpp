@@ -1,5 +1,7 @@
 #include "hostbatch.h"
 
+#include "hostfiles.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +9,9 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -27,7 +31,20 @@ QString sinEtiquetas(QString texto)
     return texto.remove(etiqueta);
 }
 
+void sinMensajesDePlataforma(QtMsgType tipo, const QMessageLogContext &, const QString &texto)
+{
+    if (tipo == QtFatalMsg) {
+        std::fprintf(stderr, "vorbax-host: %s\n", texto.toLocal8Bit().constData());
+        std::abort();
+    }
+}
+
 } // namespace
+
+void THostBatch::silenceMessages()
+{
+    qInstallMessageHandler(sinMensajesDePlataforma);
+}
 
 void THostBatch::addOptions(QCommandLineParser &parser)
 {
@@ -94,6 +111,20 @@ int THostBatch::run(QWidget *form) const
                                  .arg(pdf));
             return kFallo;
         }
+        // Before the run: the PDF would take the place of a file the session works on.
+        const QString retenido = THostFiles::ArchivoRetenido(pdf, archivosSesion);
+        if (!retenido.isEmpty()) {
+            const bool esLaBase = std::any_of(
+                archivosSesion.cbegin(), archivosSesion.cend(), [&](const QString &a) {
+                    return QFileInfo(a).absoluteFilePath() == retenido;
+                });
+            escribir(stderr, QStringLiteral("vorbax-host: no se exporta el reporte a «%1»: "
+                                            "es %2 «%3», que la sesión tiene abierto.")
+                                 .arg(pdf, esLaBase ? QStringLiteral("la base de datos")
+                                                    : QStringLiteral("el archivo"),
+                                      retenido));
+            return kFallo;
+        }
     }
     QVariantMap opciones;
     opciones.insert(QStringLiteral("empresa"), empresa);
@@ -118,8 +149,7 @@ int THostBatch::run(QWidget *form) const
         escribir(stderr, QStringLiteral("vorbax-host: ") + sinEtiquetas(linea));
     if (r.contains(QStringLiteral("error"))) {
         escribir(stderr, QStringLiteral("vorbax-host: ")
-                             + r.value(QStringLiteral("error")).toString()
-                                   .replace(QLatin1Char('\r'), QLatin1Char(' ')));
+                             + r.value(QStringLiteral("error")).toString().simplified());
         return kFallo;
     }
     if (r.contains(QStringLiteral("pdf")))

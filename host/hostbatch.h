@@ -8,8 +8,8 @@ class QWidget;
 
 // The main job without a person: the company of the session, a settlement date, a selection
 // (every employee of the company, or query-by-example conditions), the run, and the report
-// exported to a PDF file from the preview. The summary's text goes to standard output, the
-// run's error list and the PDF's path to standard error.
+// exported to a PDF file without a preview. The summary's text, once the whole run has
+// ended, goes to standard output, the run's error list and the PDF's path to standard error.
 struct THostBatch
 {
     QString empresa;
@@ -17,6 +17,7 @@ struct THostBatch
     bool todos = false;
     QStringList condiciones;    // "<campo> <operador> <valor>", "O " in front joins by OR
     QString pdf;
+    QStringList archivosSesion; // files of the session the PDF must never overwrite (its database)
 
     // Exit codes of the batch road.
     static constexpr int kExito = 0;
@@ -28,6 +29,9 @@ struct THostBatch
     // it can be asked before the application (and its display) exists.
     static bool requested(int argc, char **argv);
     static THostBatch fromCommandLine(const QCommandLineParser &parser, const QString &empresa);
+    // Keeps platform messages (display, drivers) off the road's output, which holds only the
+    // host's and the module's own lines.
+    static void silenceMessages();
 
     // Runs the road on the module's form; answers the exit code.
     int run(QWidget *form) const;

@@ -3,7 +3,10 @@
 #include "modulehost.h"
 
 #include <QCloseEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 THostWindow::THostWindow(TModuleHost &module, QWidget *parent)
     : QMainWindow(parent), m_module(module)
@@ -24,10 +27,66 @@ void THostWindow::embed(QWidget *form)
     form->installEventFilter(this);
     if (!form->windowTitle().isEmpty())
         setWindowTitle(form->windowTitle());
-    const QSize wanted = form->size().expandedTo(form->sizeHint());
-    resize(wanted + (size() - m_area->size()).expandedTo(QSize(0, 0)));
+    // The form's size is its client area. Its layout's size hint is no measure: the grid
+    // asks for every column.
+    const QSize client = form->size();
+    if (layout())
+        layout()->activate();
+    const QSize around = (size() - m_area->size()).expandedTo(QSize(0, 0));
+    const QScreen *where = screen();
+    const QRect available = where ? where->availableGeometry() : QRect();
+    resize(sizeOnScreen(client + around, QMargins(), available));
     m_module.resize(m_area->width(), m_area->height());
     form->show();
+}
+
+QSize THostWindow::sizeOnScreen(const QSize &client, const QMargins &frame,
+                                const QRect &available)
+{
+    if (!available.isValid())
+        return client;
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    return client.boundedTo(room.expandedTo(QSize(1, 1)));
+}
+
+void THostWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The frame is the window manager's: known only once the window is on screen, and on
+    // some systems a moment later.
+    QTimer::singleShot(0, this, &THostWindow::fitScreen);
+    QTimer::singleShot(250, this, &THostWindow::fitScreen);
+}
+
+void THostWindow::fitScreen()
+{
+    if (!m_form || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    const QScreen *where = screen();
+    if (!where)
+        return;
+    const QRect available = where->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QSize wanted = sizeOnScreen(size(), frame, available);
+    if (wanted != size())
+        resize(wanted);
+    // Moved in where an edge is outside, the title bar first.
+    QRect placed = frameGeometry();
+    placed.setSize(QSize(wanted.width() + frame.left() + frame.right(),
+                         wanted.height() + frame.top() + frame.bottom()));
+    QPoint topLeft = placed.topLeft();
+    if (placed.right() > available.right())
+        topLeft.setX(available.right() - placed.width() + 1);
+    if (placed.bottom() > available.bottom())
+        topLeft.setY(available.bottom() - placed.height() + 1);
+    topLeft.setX(qMax(topLeft.x(), available.left()));
+    topLeft.setY(qMax(topLeft.y(), available.top()));
+    if (topLeft != placed.topLeft())
+        move(topLeft);
 }
 
 bool THostWindow::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 #include "hostbatch.h"
 #include "hostsession.h"
 #include "hostwindow.h"
+#include "idioma.h"
 #include "modulehost.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -58,9 +60,13 @@ int main(int argc, char **argv)
                              "liquide con --pdf ARCHIVO (vea --help).\n");
         return 1;
     }
+    if (batch)
+        THostBatch::silenceMessages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorbax-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorbax"));
+    // Qt's own texts (dialogs, buttons, calendar) in Spanish before any window is made.
+    vxidioma::UsarEspanol();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -76,8 +82,14 @@ int main(int argc, char **argv)
         QStringLiteral("cerrar-tras"),
         QStringLiteral("Cierra la ventana tras los milisegundos dados (pruebas)."),
         QStringLiteral("ms"));
+    const QCommandLineOption captureOption(
+        QStringLiteral("captura"),
+        QStringLiteral("Guarda una imagen PNG de la ventana en el archivo dado, una vez abierta, "
+                       "y la cierra (capturas de pantalla de la documentación)."),
+        QStringLiteral("archivo"));
     parser.addOption(moduleOption);
     parser.addOption(closeOption);
+    parser.addOption(captureOption);
     parser.addPositionalArgument(QStringLiteral("parametros"),
                                  QStringLiteral("Parámetros de línea de comandos del anfitrión "
                                                 "que el módulo lee (el cuarto puede llevar SQL)."),
@@ -96,7 +108,11 @@ int main(int argc, char **argv)
             const THostSession session = THostSession::fromCommandLine(parser);
             module.open(parser.isSet(moduleOption) ? parser.value(moduleOption)
                                                    : TModuleHost::defaultPath());
-            code = THostBatch::fromCommandLine(parser, session.empresa).run(module.load(session));
+            THostBatch road = THostBatch::fromCommandLine(parser, session.empresa);
+            if (session.protocolo.trimmed().compare(QLatin1String("SQLITE"),
+                                                    Qt::CaseInsensitive) == 0)
+                road.archivosSesion << session.alias;
+            code = road.run(module.load(session));
         } catch (const std::exception &e) {
             report(QString::fromUtf8(e.what()));
         }
@@ -132,6 +148,15 @@ int main(int argc, char **argv)
             return 1;
         }
         QTimer::singleShot(ms, &window, &QWidget::close);
+    }
+    if (parser.isSet(captureOption)) {
+        // Once the window has settled on the screen: the first paint and the frame fitting.
+        const QString file = parser.value(captureOption);
+        QTimer::singleShot(1000, &window, [&window, file] {
+            if (!window.grab().save(file, "PNG"))
+                report(QStringLiteral("No se pudo guardar la imagen «%1».").arg(file));
+            window.close();
+        });
     }
     return app.exec();
 }

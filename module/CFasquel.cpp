@@ -202,10 +202,10 @@ bool RegistrarFormaProceso(TObjetoModulo objeto, std::function<TFrmFormaProcesos
 
 // ---- parameter string ---------------------------------------------------------------------
 
-void CargarParametros()
+QStringList PartirParametros(const QString &texto, QString &condicion)
 {
-    gSlParams = std::make_unique<QStringList>();
-    QString resto = trimLeft(gStParHpv);
+    QStringList items;
+    QString resto = trimLeft(texto);
     while (!trim(resto).isEmpty()) {
         resto = trim(resto);
         QString item;
@@ -230,16 +230,24 @@ void CargarParametros()
                 resto = trim(resto.mid(blanco + 1));
             }
         }
-        gSlParams->append(item);
+        items.append(item);
     }
 
-    gStParHpv.clear();
-    for (qsizetype i = gSlParams->size() - 1; i >= 0; --i) {
-        if (gSlParams->at(i).toUpper().startsWith(QLatin1String("AND"))) {
-            gStParHpv = gSlParams->at(i);
-            gSlParams->removeAt(i);
+    condicion.clear();
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        if (items.at(i).toUpper().startsWith(QLatin1String("AND"))) {
+            condicion = items.at(i);
+            items.removeAt(i);
         }
     }
+    return items;
+}
+
+void CargarParametros()
+{
+    QString condicion;
+    gSlParams = std::make_unique<QStringList>(PartirParametros(gStParHpv, condicion));
+    gStParHpv = condicion;
 }
 
 // ---- objects ------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "widestring.h"
 
+#include <QtCore/qcontainerfwd.h>
+
 #include <cstdint>
 #include <functional>
 
@@ -77,7 +79,6 @@ using TCambiarAltura = decltype(&CambiarAltura);
 
 // ---- inside the module -------------------------------------------------------------------
 
-class QString;
 class TFrmFormaProcesos;
 
 // The process form as the exports see it.
@@ -86,6 +87,9 @@ extern TFrmFormaProcesos *gFrmProceso;
 // Splits gStParHpv into gSlParams (blank-separated items, double-quoted phrases) and keeps
 // the first item that begins with "AND" in gStParHpv.
 void CargarParametros();
+// The split itself: the items of the text, without those that begin with "AND"; the first of
+// these goes to `condicion` (empty without one).
+QStringList PartirParametros(const QString &texto, QString &condicion);
 // Creates, owned by the application object and in this order, the general library, the
 // report data module and the process form, and sets gFrmProceso.
 void CrearFormas();

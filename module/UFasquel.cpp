@@ -14,6 +14,7 @@
 #include "exceptions.h"
 #include "formatting.h"
 #include "frxpreviewform.h"
+#include "frxprogresswindow.h"
 #include "frxreport.h"
 #include "gauge.h"
 #include "sclientdataset.h"
@@ -64,6 +65,27 @@ const QStringList kColumnasGrid = {
     QStringLiteral("cod_esca"),
 };
 
+QLabel *etiqueta(const QString &nombre, const QString &texto, QWidget *padre, bool negrita)
+{
+    auto *l = new QLabel(texto, padre);
+    l->setObjectName(nombre);
+    if (negrita) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+TVariantArray soloEmpresa()
+{
+    return {Variant(int32_t(Application()->Tag))};
+}
+
+} // namespace
+
+namespace ufasquel {
+
 TDtmFasquel &dtmFasquel()
 {
     if (!DtmFasquel)
@@ -81,11 +103,6 @@ TDtmGnLibre &dtmGnLibre()
 int16_t codigoEmpresa()
 {
     return int16_t(Application()->Tag);
-}
-
-TVariantArray soloEmpresa()
-{
-    return {Variant(int32_t(Application()->Tag))};
 }
 
 QString mensajeDe(const std::exception &error)
@@ -106,53 +123,9 @@ QString mensajeActual()
     }
 }
 
-QLabel *etiqueta(const QString &nombre, const QString &texto, QWidget *padre, bool negrita)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    if (negrita) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
+} // namespace ufasquel
 
-// One condition of the batch road's selection: "<campo> <operador> <valor>", with "O " in
-// front to join it by OR.
-TQbeCondicion leerCondicion(const QString &texto)
-{
-    QString resto = texto.trimmed();
-    TQbeCondicion c;
-    if (resto.startsWith(QLatin1String("O "), Qt::CaseInsensitive)) {
-        c.o = true;
-        resto = resto.mid(2).trimmed();
-    }
-    const qsizetype blanco = resto.indexOf(QLatin1Char(' '));
-    if (resto.isEmpty() || blanco < 0)
-        throw EArgumentError(QStringLiteral("La condición «%1» no tiene la forma "
-                                            "«campo operador valor».").arg(texto));
-    c.campo = resto.left(blanco);
-    resto = resto.mid(blanco + 1).trimmed();
-    // The longest operator that opens the rest ("no es nulo" before "es nulo").
-    QStringList operadores = TVXDBQbe::Operadores();
-    std::sort(operadores.begin(), operadores.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &op : std::as_const(operadores)) {
-        if (!resto.startsWith(op, Qt::CaseInsensitive))
-            continue;
-        const QString despues = resto.mid(op.size());
-        if (!despues.isEmpty() && op.at(op.size() - 1).isLetter() && !despues.at(0).isSpace())
-            continue;
-        c.operador = op;
-        c.valor = despues.trimmed();
-        return c;
-    }
-    throw EArgumentError(QStringLiteral("La condición «%1» no tiene un operador válido (%2).")
-                             .arg(texto, TVXDBQbe::Operadores().join(QStringLiteral(", "))));
-}
-
-} // namespace
+using namespace ufasquel;
 
 // What the report data module asks of the form, answered by the form and its base.
 class TFrmFasquel::TEnlaceReporte final : public IFrmFasquel
@@ -421,8 +394,10 @@ void TFrmFasquel::crearComponentes()
     connect(btnActualizar, &QPushButton::clicked, this,
             manejar(&TFrmFasquel::btnActualizarClick));
     VXDBQbe1->OnClick = [this](TVXDBQbe &) { VXDBQbe1Click(); };
+    connect(btnErrores, &QPushButton::clicked, this, manejar(&TFrmFasquel::btnErroresClick));
     VxFecCesan->OnClick = [this](TVxFecha &sender) { VxFecCesanClick(sender); };
     EdtFecCesan->installEventFilter(this);
+    connect(EdtFecCesan, &QLineEdit::textChanged, this, [this] { m_fechaRechazada.reset(); });
 }
 
 void TFrmFasquel::crearMenu()
@@ -485,6 +460,8 @@ void TFrmFasquel::FormCreate()
             VXDBQbe1->setEnabled(true);
     }
     TgAsignarRptPreview({&dm});
+    // Its placeholder texts mean nothing before a run.
+    MostrarEstadisticas(false);
 }
 
 // ---- company, selection and date ----------------------------------------------------------
@@ -523,6 +500,7 @@ void TFrmFasquel::EdtFecExit()
 {
     if (dtmGnLibre().EsFecha(Variant(EdtFecCesan->text())))
         return;
+    m_fechaRechazada = EdtFecCesan->text();
     Application()->PostMessage(this, WM_FECHA_INVALIDA, 0,
                                reinterpret_cast<intptr_t>(EdtFecCesan));
     Abort();
@@ -541,6 +519,11 @@ void TFrmFasquel::WmFechaInvalida(TMessage &Message)
         return;
     const TFormaOcupada ocupada(*this);
     Application()->MessageBox(MensajeFechaInvalida(), Application()->Title, MB_OK);
+    volverAFecha();
+}
+
+void TFrmFasquel::volverAFecha()
+{
     EdtFecCesan->setFocus(Qt::OtherFocusReason);
     EdtFecCesan->selectAll();
 }
@@ -667,6 +650,12 @@ void TFrmFasquel::BitBtnProceso()
 {
     if (m_corriendo)
         return;   // a click that the run's own message processing let through
+    if (m_fechaRechazada && *m_fechaRechazada == EdtFecCesan->text()) {
+        // The click that took the focus out of a bad date: the exit check's message is
+        // the one the clerk gets.
+        volverAFecha();
+        return;
+    }
     const TFormaOcupada ocupada(*this);
     try {
         Procesar();
@@ -683,9 +672,16 @@ void TFrmFasquel::Procesar()
     std::optional<TCorridaActiva> corrida(std::in_place, *this);
     TDtmFasquel &dm = dtmFasquel();
     TDtmGnLibre &libre = dtmGnLibre();
+    // Without a company every query would run for company 0.
+    VerificarEmpresa();
 
     gDtHorInic = Now();
-    gDtFecCesan = StrToDate(EdtFecCesan->text());
+    try {
+        gDtFecCesan = StrToDate(EdtFecCesan->text());
+    } catch (...) {
+        volverAFecha();
+        throw;
+    }
     gStTipNomi = ListaTiposNomina();
     libre.ReConsultar(*dm.QryDiaNoTrab, soloEmpresa());
     libre.ReConsultar(*dm.QryEmpresa, soloEmpresa());
@@ -697,6 +693,7 @@ void TFrmFasquel::Procesar()
     MostrarEstadisticas(true);
     Application()->ProcessMessages();
     PgeProceso->setCurrentWidget(TbsProgreso);
+    m_empresaCorrida = codigoEmpresa();
     libre.LimpiarLogErrores(DCOMCnction, codigoEmpresa(), gInSessionID, gStCodiUsua,
                             gStNombProg);
     libre.InicLog();
@@ -732,6 +729,8 @@ void TFrmFasquel::Procesar()
 
     dm.TblLocal->setIndexFieldNames(QStringLiteral("COD_EMPL;NRO_CONT"));
     corrida.reset();
+    if (m_lote)
+        return;   // the batch road exports the report itself
     MostrarReporte();
 }
 
@@ -743,12 +742,41 @@ TfrxReport &TFrmFasquel::reporte() const
     return *r;
 }
 
+void TFrmFasquel::PrepararReporte(TfrxReport &r)
+{
+    // The summary is already shown: what goes wrong now is an error of the run too.
+    int omitidos = 0;
+    try {
+        omitidos = dtmFasquel().OmitirFallidos([&r, this] {
+            if (!TfrxProgressWindow::prepareReport(r, this))
+                throw EReportError(QStringLiteral("El reporte de liquidación no tiene una "
+                                                  "definición cargada."));
+        });
+    } catch (const EAbort &) {
+        throw;
+    } catch (...) {
+        const QString mensaje = QStringLiteral("No se pudo preparar el reporte: ")
+                                + mensajeActual();
+        dtmGnLibre().GrabarLogQ2Cli(mensaje);
+        btnErrores->setEnabled(true);
+        throw EReportError(mensaje);
+    }
+    if (omitidos > 0) {
+        btnErrores->setEnabled(true);
+        const TFormaOcupada ocupada(*this);
+        Application()->MessageBox(
+            QStringLiteral("%1 empleado(s) no se incluyeron en el reporte porque sus datos no "
+                           "se pudieron leer. Ver Detalle.").arg(omitidos),
+            NotasVorbax->TituloForma, MB_OK | MB_ICONERROR);
+    }
+}
+
 void TFrmFasquel::MostrarReporte()
 {
     TfrxReport &r = reporte();
-    if (!r.PrepareReport())
-        throw EReportError(QStringLiteral("El reporte de liquidación no tiene una definición "
-                                          "cargada."));
+    const TReadBatch lecturas(DCOMCnction->GetServer());
+    r.ProposedFileName = dtmFasquel().NombreArchivoReporte();
+    PrepararReporte(r);
     if (!AlMostrarVista) {
         r.ShowPreparedReport(this);
         return;
@@ -767,6 +795,21 @@ void TFrmFasquel::PrepararPgina1Click()
     MostrarReporte();
 }
 
+void TFrmFasquel::btnErroresClick()
+{
+    if (m_corriendo)
+        return;
+    const TFormaOcupada ocupada(*this);
+    TDtmGnLibre &libre = dtmGnLibre();
+    // The run's error list is in memory only and knows no company, user or program: the
+    // server's rows and the report's footer are those of the run.
+    libre.gSmCodigoEmpresa = m_empresaCorrida;
+    libre.gStCodProg = gStNombProg;
+    if (libre.gStCodUsua.trimmed().isEmpty())
+        libre.gStCodUsua = gStCodiUsua;
+    libre.GenerarRptError(gInSessionID, CdsGnEmpre, false);
+}
+
 void TFrmFasquel::Salir1Click()
 {
     close();
@@ -780,82 +823,4 @@ void TFrmFasquel::closeEvent(QCloseEvent *event)
         return;
     }
     TFrmFormaProcesos::closeEvent(event);
-}
-
-// ---- without a person -------------------------------------------------------------------
-
-void TFrmFasquel::validarFecha()
-{
-    if (!dtmGnLibre().EsFecha(Variant(EdtFecCesan->text())))
-        throw EConvertError(MensajeFechaInvalida() + QStringLiteral(": «")
-                            + EdtFecCesan->text() + QStringLiteral("»"));
-}
-
-QVariantMap TFrmFasquel::EjecutarLote(const QVariantMap &opciones)
-{
-    QVariantMap resultado;
-    QString resumen;
-    int icono = 0;
-    Application()->setMessageBoxHook([&](const QString &texto, const QString &, int flags) {
-        resumen = texto;
-        icono = flags & 0xF0;
-        return IDOK;
-    });
-    const QString pdf = opciones.value(QStringLiteral("pdf")).toString();
-    AlMostrarVista = [&](TfrxPreviewForm &vista) {
-        if (!pdf.isEmpty())
-            vista.exportToPdf(pdf);
-        resultado.insert(QStringLiteral("paginas"), vista.pageCount());
-    };
-    try {
-        if (m_corriendo)
-            throw Exception(QStringLiteral("Hay una liquidación en curso."));
-        const QString empresa = opciones.value(QStringLiteral("empresa")).toString().trimmed();
-        if (!empresa.isEmpty()) {
-            const int indice = cmbEmpresa->findText(empresa);
-            if (indice < 0)
-                throw EArgumentError(QStringLiteral("La empresa «%1» no está en la lista de "
-                                                    "empresas.").arg(empresa));
-            cmbEmpresa->setCurrentIndex(indice);
-        }
-        cmbEmpresaChange();
-
-        const QString fecha = opciones.value(QStringLiteral("fecha")).toString().trimmed();
-        if (!fecha.isEmpty())
-            EdtFecCesan->setText(fecha);
-        validarFecha();
-
-        const QStringList textos = opciones.value(QStringLiteral("condiciones")).toStringList();
-        QVector<TQbeCondicion> condiciones;
-        for (const QString &t : textos)
-            condiciones.append(leerCondicion(t));
-        if (!condiciones.isEmpty() || opciones.value(QStringLiteral("todos")).toBool()) {
-            VXDBQbe1Click();
-            VXDBQbe1->Ejecutar(condiciones);
-        }
-
-        resumen.clear();
-        Procesar();
-        if (resumen.isEmpty())
-            throw Exception(QStringLiteral("La corrida terminó sin resumen."));
-        if (!pdf.isEmpty())
-            resultado.insert(QStringLiteral("pdf"), pdf);
-    } catch (...) {
-        resultado.insert(QStringLiteral("error"), mensajeActual());
-    }
-    Application()->setMessageBoxHook(nullptr);
-    AlMostrarVista = nullptr;
-
-    resultado.insert(QStringLiteral("resumen"), resumen);
-    resultado.insert(QStringLiteral("icono"), icono);
-    const bool conErrores = DtmGnLibre && DtmGnLibre->gBoIndErro && !resumen.isEmpty();
-    resultado.insert(QStringLiteral("conErrores"), conErrores);
-    QStringList errores;
-    if (DtmGnLibre && DtmGnLibre->CdsRptErrores && DtmGnLibre->CdsRptErrores->Active()) {
-        TClientDataSet &lista = *DtmGnLibre->CdsRptErrores;
-        for (lista.First(); !lista.Eof(); lista.Next())
-            errores.append(lista.FieldByName(QStringLiteral("TXT_ERRO")).AsString());
-    }
-    resultado.insert(QStringLiteral("errores"), errores);
-    return resultado;
 }

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IFrmFasquel;
 class QAction;
@@ -49,6 +50,9 @@ public:
     void BitBtnProceso();
     void PrepararPgina1Click();
     void Salir1Click();
+    // "Errores": the error report of the last run, its error list and then the server's
+    // rows of the session (GenerarRptError of the general library).
+    void btnErroresClick();
 
     // --- public operations ---------------------------------------------------------------
     QString CodiUsua() const;
@@ -68,14 +72,16 @@ public:
     bool CorridaEnCurso() const { return m_corriendo; }
 
     // When set, the preview is handed to it instead of being shown, and closed afterwards
-    // (the batch road exports from it; tests read it).
+    // (tests read it).
     std::function<void(TfrxPreviewForm &preview)> AlMostrarVista;
 
     // The main job without a person: "empresa", "fecha" (short date form), "todos" (bool) or
     // "condiciones" (texts "<campo> <operador> <valor>", "O " before one joins it by OR),
-    // "pdf" (the file the preview exports to). Answers "resumen" (the summary's text),
-    // "icono", "conErrores", "errores" (the run's error list), "pdf", and "error" with the
-    // message when the run could not end.
+    // "pdf" (the file the report is exported to, with no preview). Answers "resumen" (the
+    // summary of the whole run, report and export included: its last line says what failed
+    // when the report was not made), "icono", "conErrores", "omitidos" (employees left out
+    // of the report), "errores" (the run's error list), "pdf", "paginas" (without a file),
+    // and "error" with the message when the run could not end.
     Q_INVOKABLE QVariantMap EjecutarLote(const QVariantMap &opciones);
 
     // The user's date check message.
@@ -134,13 +140,23 @@ private:
     void crearMenu();
     TfrxReport &reporte() const;
     void MostrarReporte();
+    // Prepares the report over the list; a failure is recorded in the run's error list and
+    // enables "Errores", employees whose data do not read are left out and reported.
+    void PrepararReporte(TfrxReport &r);
     void validarFecha();
+    // The focus back in the date with its whole text selected, for the clerk to correct.
+    void volverAFecha();
 
     std::unique_ptr<TEnlaceReporte> m_enlace;
     bool m_corriendo = false;
+    bool m_lote = false;                // the batch road: the run ends at the ordered list
     bool m_estadoIniciado = false;
     int m_ocupada = 0;                  // handlers on the stack that process messages
     bool m_cierrePendiente = false;     // a close refused while one of them ran
+    // The date as the exit check refused it: its message speaks for it, so a run button
+    // clicked while the text stays the same does not start a run (nor a second message).
+    std::optional<QString> m_fechaRechazada;
+    int16_t m_empresaCorrida = 0;       // the company of the last run, for its error report
 };
 
 // Unit values of the form.

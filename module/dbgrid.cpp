@@ -98,6 +98,8 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDBGridModel
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 // A row the user picks becomes the dataset's current record.
@@ -162,7 +164,18 @@ void TDBGrid::refresh()
     m_model->dataSet = m_source ? m_source->DataSet() : nullptr;
     m_model->reset();
     m_rows = m_model->rowCount();
+    if (m_model->dataSet && m_model->dataSet->Active())
+        sizeColumns();
     followCursor();
+}
+
+void TDBGrid::sizeColumns()
+{
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        resizeColumnToContents(column);
+        if (columnWidth(column) > kMaxColumnWidth)
+            setColumnWidth(column, kMaxColumnWidth);
+    }
 }
 
 void TDBGrid::followCursor()

@@ -23,8 +23,16 @@ public:
 
     // The text shown in a cell; empty outside the rows or for an unknown field.
     QString cellText(int row, int column) const;
-    // Re-reads the dataset (after it was opened, closed or changed behind the grid's back).
+    // Re-reads the dataset (after it was opened, closed or changed behind the grid's back);
+    // a dataset that is open gets its columns sized anew.
     void refresh();
+
+    // Column widths when the list opens: title and contents (the first rows), at most
+    // kMaxColumnWidth, so one long value does not make a column a screen wide. The user
+    // resizes them at will afterwards.
+    static constexpr int kMaxColumnWidth = 260;
+    static constexpr int kRowsMeasured = 200;
+    void sizeColumns();
 
 private:
     void followCursor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datetime.h"
+#include "exceptions.h"
 #include "variant.h"
 
 #include <QHash>
@@ -131,6 +132,10 @@ public:
     // Replaces the whole text of a report object; EReportError when there is no such text
     // object in the definition.
     void EscribirTexto(const QString &pStObjeto, const QString &pStTexto);
+    // The file name the preview proposes for the run's report (no folder, no extension):
+    // "Liquidación", the company's name and the settlement date, "Liquidación Tessel Grain
+    // 26-12-2026"; without a company row, the date alone follows.
+    QString NombreArchivoReporte() const;
 
     // === employee header, benefits detail and bonus base ===================================
     SClientDataSet *QryBasSuel = nullptr;
@@ -155,8 +160,20 @@ public:
     SClientDataSet *qrynmacumm = nullptr;
 
     // The service-bonus base of the current contract: its bonus bases from the contract's
-    // latest accrual on, earnings added and other concept types subtracted.
+    // latest accrual on (with no accrual, those of the settlement date only), earnings added
+    // and other concept types subtracted.
     long double calculaBasePrima();
+
+    // Runs a step of the report over the list of employees to print (preparing it,
+    // exporting it). An employee whose settlement cannot be read from the stored data
+    // (EFalloEmpleado) is recorded in the run's error list and taken out of the list, and
+    // the step runs again without him; any other failure reaches the caller. Answers how
+    // many employees were taken out.
+    int OmitirFallidos(const std::function<void()> &pPaso);
+
+    // The company code of a text, as a small integer; EConvertError with the module's
+    // message when the text is blank or not one.
+    static int16_t CodigoEmpresaDeTexto(const QString &pStTexto);
 
 private:
     // Binds the header's and the benefits detail's queries (creation event).
@@ -170,6 +187,7 @@ private:
     bool RptBfDetail2();
     bool RptBfGpFooter1();
     TDtmGnLibre &gnLibre() const;
+    QVariant llamarFuncionReporte(const QString &MethodName);
 
 public:
 
@@ -199,6 +217,19 @@ private:
     QHash<QString, TManejadorTexto> m_manejadoresTexto;
     QHash<QString, TManejadorDatos> m_manejadoresDatos;
     QHash<QString, TDataSource *> m_fuentes;    // owned
+};
+
+// The settlement of one employee of the list cannot be read from the stored data (a text
+// in a numeric column): the message names the contract; the others can still be printed.
+class EFalloEmpleado : public EConvertError
+{
+public:
+    EFalloEmpleado(double pDoCodEmpl, QString pStNroCont, const QString &pStMensaje)
+        : EConvertError(pStMensaje), CodEmpl(pDoCodEmpl), NroCont(std::move(pStNroCont))
+    {
+    }
+    double CodEmpl;
+    QString NroCont;
 };
 
 // --- unit variables ------------------------------------------------------------------------

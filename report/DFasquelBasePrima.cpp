@@ -5,6 +5,7 @@
 #include "sclientdataset.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,10 +36,14 @@ long double TDtmFasquel::calculaBasePrima()
     const QString nroCont = QryEmpleado->FieldByName(QStringLiteral("nro_cont")).AsString();
 
     // The bases of the contract's latest accrual, whether it is still in the pre-payroll or
-    // already accumulated; bonus bases recorded for earlier settlements stay out.
-    const TDateTime corte =
+    // already accumulated; bonus bases recorded for earlier settlements stay out. With no
+    // accrual at all there is no such date (it would read as 30/12/1899 and let every base
+    // ever recorded in): only the bases of this settlement date count.
+    const TDateTime acumulacion =
         std::max(UltimaAcumulacion(*qrynmprenomaxfecha, empresa, codEmpl, nroCont),
                  UltimaAcumulacion(*qrynmacumumaxfecha, empresa, codEmpl, nroCont));
+    const bool sinAcumulacion = acumulacion <= 0;
+    const TDateTime corte = sinAcumulacion ? std::floor(gDtFecCesan) : acumulacion;
 
     QryPrimaBases->Close();
     TParams &p = QryPrimaBases->Params();
@@ -54,6 +59,12 @@ long double TDtmFasquel::calculaBasePrima()
 
     QryPrimaBases->First();
     while (!QryPrimaBases->Eof()) {
+        if (sinAcumulacion
+            && std::floor(QryPrimaBases->FieldByName(QStringLiteral("FEC_LIQU")).AsDateTime())
+                   != corte) {
+            QryPrimaBases->Next();
+            continue;
+        }
         const long double base = QryPrimaBases->FieldByName(QStringLiteral("VAL_BASE")).AsFloat();
         if (QryPrimaBases->FieldByName(QStringLiteral("TIP_CONC")).AsString() == kDevengado)
             devengos += base;

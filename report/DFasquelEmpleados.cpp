@@ -12,19 +12,6 @@
 
 namespace {
 
-// The company code of a combo item, as a small integer; what is not one never reaches SQL.
-int16_t CodigoEmpresaDeTexto(const QString &pStTexto)
-{
-    bool ok = false;
-    const int codigo = pStTexto.trimmed().toInt(&ok);
-    if (!ok || codigo < std::numeric_limits<int16_t>::min()
-        || codigo > std::numeric_limits<int16_t>::max())
-        throw EConvertError(QStringLiteral(
-            "El código de empresa '%1' no es válido: debe ser un número entero entre "
-            "-32768 y 32767.").arg(pStTexto));
-    return int16_t(codigo);
-}
-
 TDtmGnLibre &GnLibre()
 {
     if (!DtmGnLibre)
@@ -42,6 +29,19 @@ QString NombreConsultado(SClientDataSet &pQryDatos, const QString &pStCampo)
 }
 
 } // namespace
+
+// What is not a company code never reaches SQL.
+int16_t TDtmFasquel::CodigoEmpresaDeTexto(const QString &pStTexto)
+{
+    bool ok = false;
+    const int codigo = pStTexto.trimmed().toInt(&ok);
+    if (!ok || codigo < std::numeric_limits<int16_t>::min()
+        || codigo > std::numeric_limits<int16_t>::max())
+        throw EConvertError(QStringLiteral(
+            "El código de empresa '%1' no es válido: debe ser un número entero entre "
+            "-32768 y 32767.").arg(pStTexto));
+    return int16_t(codigo);
+}
 
 void TDtmFasquel::pAbrirQuery()
 {

@@ -93,6 +93,44 @@ void TDtmFasquel::DataModuleCreate(QObject *)
 // RptBfGpHeader1 is in DFasquelEncabezado.cpp, RptBfDetail in DFasquelPrestaciones.cpp.
 QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const QVariantList &)
 {
+    try {
+        return llamarFuncionReporte(MethodName);
+    } catch (const EFalloEmpleado &) {
+        throw;
+    } catch (const EConvertError &e) {
+        // A stored value that does not read: this employee's settlement, not the report's.
+        if (!TblLocal || !TblLocal->Active() || TblLocal->Eof() || TblLocal->IsEmpty())
+            throw;
+        const QString contrato = TblLocal->FieldByName(QStringLiteral("NRO_CONT")).AsString();
+        throw EFalloEmpleado(TblLocal->FieldByName(QStringLiteral("COD_EMPL")).AsFloat(),
+                             contrato,
+                             QStringLiteral("Contrato %1: %2").arg(contrato.trimmed(),
+                                                                   e.Message()));
+    }
+}
+
+int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso)
+{
+    int omitidos = 0;
+    for (;;) {
+        try {
+            pPaso();
+            return omitidos;
+        } catch (const EFalloEmpleado &e) {
+            // Each pass takes one contract out, so the passes end.
+            TClientDataSet &lista = *TblLocal;
+            if (!lista.Locate(QStringLiteral("COD_EMPL;NRO_CONT"),
+                              TVariantArray{Variant(e.CodEmpl), Variant(e.NroCont)}))
+                throw;
+            gnLibre().GrabarLogCli(Variant(e.CodEmpl), e.Message());
+            lista.Delete();
+            ++omitidos;
+        }
+    }
+}
+
+QVariant TDtmFasquel::llamarFuncionReporte(const QString &MethodName)
+{
     QVariant resultado;
     if (mismoNombre(MethodName, kFunciones[0].nombre))
         resultado = double(RptBfGpHeader1());
@@ -149,4 +187,21 @@ void TDtmFasquel::ReConsultarQryDLCesan()
                       Variant(QryEmpleado->FieldByName(QStringLiteral("cod_empl")).AsFloat()),
                       Variant(QryEmpleado->FieldByName(QStringLiteral("nro_cont")).AsString()),
                       Variant::fromDate(gDtFecCesan)});
+}
+
+QString TDtmFasquel::NombreArchivoReporte() const
+{
+    QString empresa;
+    if (TDataSet *cds = m_forma ? m_forma->CdsGnEmpre() : nullptr) {
+        if (cds->Active() && !cds->IsEmpty()) {
+            if (TField *nombre = cds->FindField(QStringLiteral("NOM_EMPR")))
+                empresa = nombre->AsString().simplified();
+        }
+    }
+    QStringList partes{QStringLiteral("Liquidación")};
+    if (!empresa.isEmpty())
+        partes << empresa;
+    if (gDtFecCesan != 0)
+        partes << toQDate(gDtFecCesan).toString(QStringLiteral("dd-MM-yyyy"));
+    return partes.join(QLatin1Char(' '));
 }

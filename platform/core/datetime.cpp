@@ -1,6 +1,7 @@
 #include "datetime.h"
 
 #include "exceptions.h"
+#include "formatting.h"
 
 #include <cmath>
 
@@ -10,7 +11,29 @@ const uint16_t kMonthDays[2][12] = {
     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 };
 constexpr double kMsPerDay = 86400000.0;
+
+// Only a value inside the range reaches an integer conversion.
+void requireValid(TDateTime value)
+{
+    if (!IsValidDateTime(value))
+        throw EConvertError(QStringLiteral("'%1' no es una fecha y hora válida")
+                                .arg(FloatToStr(value)));
+}
+
+// The day number counted from 01/01/0001 as day 1.
+long long serialOf(TDateTime value)
+{
+    return static_cast<long long>(std::trunc(value)) + static_cast<long long>(kDateDelta);
+}
 } // namespace
+
+bool IsValidDateTime(TDateTime value)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double day = std::trunc(value);
+    return day >= MinDateTime && day <= std::trunc(MaxDateTime);
+}
 
 bool IsLeapYear(uint16_t year)
 {
@@ -56,11 +79,8 @@ TDateTime EncodeTime(uint16_t hour, uint16_t min, uint16_t sec, uint16_t msec)
 
 void DecodeDate(TDateTime value, uint16_t &year, uint16_t &month, uint16_t &day)
 {
-    const long long serial = static_cast<long long>(std::trunc(value)) + (long long)kDateDelta;
-    if (serial <= 0) {
-        year = month = day = 0;
-        return;
-    }
+    requireValid(value);
+    const long long serial = serialOf(value);
     // Count back from the day number: 400-, 100-, 4- and 1-year cycles.
     long long t = serial - 1;
     long long y = 1;
@@ -90,6 +110,7 @@ void DecodeDate(TDateTime value, uint16_t &year, uint16_t &month, uint16_t &day)
 
 void DecodeTime(TDateTime value, uint16_t &hour, uint16_t &min, uint16_t &sec, uint16_t &msec)
 {
+    requireValid(value);
     long long ms = std::llround(std::fabs(value - std::trunc(value)) * kMsPerDay);
     if (ms >= (long long)kMsPerDay)
         ms = (long long)kMsPerDay - 1;
@@ -101,8 +122,8 @@ void DecodeTime(TDateTime value, uint16_t &hour, uint16_t &min, uint16_t &sec, u
 
 uint16_t DayOfWeek(TDateTime value)
 {
-    const long long serial = static_cast<long long>(std::trunc(value)) + (long long)kDateDelta;
-    return static_cast<uint16_t>(serial % 7 + 1);
+    requireValid(value);
+    return static_cast<uint16_t>(serialOf(value) % 7 + 1);
 }
 
 TDateTime DateOf(TDateTime value) { return std::trunc(value); }
@@ -126,11 +147,15 @@ TDateTime fromQDateTime(const QDateTime &dateTime)
 
 QDate toQDate(TDateTime value)
 {
+    if (!IsValidDateTime(value))
+        return QDate();
     return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::trunc(value)));
 }
 
 QDateTime toQDateTime(TDateTime value)
 {
+    if (!IsValidDateTime(value))
+        return QDateTime();
     const qint64 ms = std::llround(TimeOf(value) * kMsPerDay);
     return QDateTime(toQDate(value), QTime::fromMSecsSinceStartOfDay(int(qMin<qint64>(ms, 86399999))));
 }

@@ -35,3 +35,5 @@ VX_DECLARE_EXCEPTION(EDatabaseError, Exception)      // dataset, field and param
 VX_DECLARE_EXCEPTION(EServerError, Exception)        // what the application server answered
 VX_DECLARE_EXCEPTION(EInvalidCast, Exception)
 VX_DECLARE_EXCEPTION(EReportError, Exception)        // report definition and script failures
+// The silent abort: it unwinds like any failure, but the default error display shows nothing.
+VX_DECLARE_EXCEPTION(EAbort, Exception)

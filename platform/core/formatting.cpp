@@ -57,7 +57,9 @@ bool TryStrToDate(const QString &text, TDateTime &result)
     bool ok1 = false, ok2 = false, ok3 = false;
     const int day = d[0].toInt(&ok1), month = d[1].toInt(&ok2);
     int year = d[2].toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3 || year < 0 || year > 9999)
+    // Checked before the 16-bit encoding, which would wrap 65537 round to 1.
+    if (!ok1 || !ok2 || !ok3 || year < 0 || year > 9999 || month < 1 || month > 12 || day < 1
+        || day > 31)
         return false;
     if (d[2].size() <= 2)
         year += year < 50 ? 2000 : 1900;
@@ -72,7 +74,9 @@ bool TryStrToDate(const QString &text, TDateTime &result)
         const int sec = t.size() == 3 ? t[2].toInt(&oks) : 0;
         if (!okh || !okm || !oks || h > 23 || m > 59 || sec > 59 || h < 0 || m < 0 || sec < 0)
             return false;
-        result += EncodeTime(uint16_t(h), uint16_t(m), uint16_t(sec), 0);
+        // Before 30/12/1899 the day counts back but the time still runs forward.
+        const TDateTime time = EncodeTime(uint16_t(h), uint16_t(m), uint16_t(sec), 0);
+        result = result < 0 ? result - time : result + time;
     }
     return true;
 }
@@ -537,7 +541,11 @@ QString applySection(const Section &s, double absValue, const TFormatSettings &s
     int intIndex = 0;
     int decIndex = 0;
     bool afterPoint = false;
+    bool afterExponent = false;
     for (const Token &t : s.tokens) {
+        // The layout ends at the exponent: placeholders after its digits show nothing.
+        if (afterExponent && (t.kind == TokKind::DigitZero || t.kind == TokKind::DigitHash))
+            continue;
         switch (t.kind) {
         case TokKind::Literal:
             out += t.text;
@@ -565,6 +573,7 @@ QString applySection(const Section &s, double absValue, const TFormatSettings &s
             }
             break;
         case TokKind::Exponent: {
+            afterExponent = true;
             out += t.text;
             if (exponentValue < 0)
                 out += QLatin1Char('-');

@@ -4,6 +4,8 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
+#include <cstdint>
 
 TClientDataSet::TClientDataSet(QObject *owner) : TDataSet(owner) {}
 
@@ -80,7 +82,61 @@ QString valueText(const Variant &v, TFieldType t)
     return v.toString();
 }
 
-Variant parseValue(const QString &s, TFieldType t)
+// An integer column's text, refused unless its value fits the column: a cast of a number
+// out of range would give any value at all.
+Variant parseInteger(const QString &s, TFieldType t, const QString &field)
+{
+    const int bits = t == ftSmallint ? 16 : (t == ftLargeint ? 64 : 32);
+    const qint64 lowest = bits == 16 ? INT16_MIN : (bits == 32 ? INT32_MIN : INT64_MIN);
+    const qint64 highest = bits == 16 ? INT16_MAX : (bits == 32 ? INT32_MAX : INT64_MAX);
+    bool ok = false;
+    qint64 n = s.toLongLong(&ok);
+    bool fits = ok;
+    if (!ok) {
+        // "1.0E3" and the like: numbers written as decimals.
+        const double d = std::trunc(s.toDouble(&ok));
+        if (!ok)
+            throw EDatabaseError(
+                QStringLiteral("Paquete de datos no válido: número '%1'").arg(s));
+        // 2^63 is the first double beyond the 64-bit range; NaN fits nowhere.
+        fits = d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+        if (fits)
+            n = static_cast<qint64>(d);
+    }
+    if (!fits || n < lowest || n > highest)
+        throw EDatabaseError(QStringLiteral("Paquete de datos no válido: el número '%1' no cabe "
+                                            "en el campo '%2' (entero de %3 bits)")
+                                 .arg(s, field).arg(bits));
+    if (bits == 16)
+        return Variant(int16_t(n));
+    if (bits == 64)
+        return Variant(int64_t(n));
+    return Variant(int32_t(n));
+}
+
+struct Def { QString name; TFieldType type; int size; };
+
+// A row keeps its values in attributes named after the fields: a name that is not an XML
+// name, or one already taken, would give a packet that cannot be saved and read again.
+void checkFieldName(const QString &name, const QVector<Def> &defs)
+{
+    bool valid = !name.isEmpty() && (name.at(0).isLetter() || name.at(0) == QLatin1Char('_'));
+    for (const QChar c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-')
+            && c != QLatin1Char('.'))
+            valid = false;
+    }
+    if (!valid)
+        throw EDatabaseError(QStringLiteral("Paquete de datos no válido: nombre de campo '%1'")
+                                 .arg(name));
+    for (const Def &d : defs) {
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(QStringLiteral("Paquete de datos no válido: el campo '%1' "
+                                                "está repetido").arg(name));
+    }
+}
+
+Variant parseValue(const QString &s, TFieldType t, const QString &field)
 {
     if (isDateType(t)) {
         QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyyMMdd'T'HH:mm:sszzz"));
@@ -92,17 +148,13 @@ Variant parseValue(const QString &s, TFieldType t)
             throw EDatabaseError(QStringLiteral("Paquete de datos no válido: fecha '%1'").arg(s));
         return Variant::fromDate(fromQDateTime(dt));
     }
-    if (isFloatType(t) || isIntegerType(t)) {
+    if (isIntegerType(t))
+        return parseInteger(s, t, field);
+    if (isFloatType(t)) {
         bool ok = false;
         const double d = s.toDouble(&ok);
         if (!ok)
             throw EDatabaseError(QStringLiteral("Paquete de datos no válido: número '%1'").arg(s));
-        if (t == ftSmallint)
-            return Variant(int16_t(d));
-        if (t == ftLargeint)
-            return Variant(int64_t(d));
-        if (isIntegerType(t))
-            return Variant(int32_t(d));
         return Variant(d);
     }
     if (t == ftBoolean)
@@ -157,7 +209,6 @@ QString TClientDataSet::SaveToXml() const
 void TClientDataSet::LoadFromXml(const QString &xml)
 {
     QXmlStreamReader r(xml);
-    struct Def { QString name; TFieldType type; int size; };
     QVector<Def> defs;
     std::vector<QVector<Variant>> rows;
     bool sawPacket = false;
@@ -177,13 +228,19 @@ void TClientDataSet::LoadFromXml(const QString &xml)
             if (t == ftUnknown)
                 throw EDatabaseError(QStringLiteral("Paquete de datos no válido: tipo de campo '%1'")
                                          .arg(a.value(QLatin1String("fieldtype"))));
-            defs.push_back({a.value(QLatin1String("attrname")).toString(), t,
-                            a.value(QLatin1String("WIDTH")).toInt()});
+            const QString field = a.value(QLatin1String("attrname")).toString();
+            // Each row holds the fields declared before it.
+            if (!rows.empty())
+                throw EDatabaseError(QStringLiteral("Paquete de datos no válido: el campo '%1' "
+                                                    "aparece después de las filas").arg(field));
+            checkFieldName(field, defs);
+            defs.push_back({field, t, a.value(QLatin1String("WIDTH")).toInt()});
         } else if (name == QLatin1String("ROW")) {
             QVector<Variant> row(defs.size(), Variant::Null());
             for (int i = 0; i < defs.size(); ++i)
                 if (a.hasAttribute(defs[i].name))
-                    row[i] = parseValue(a.value(defs[i].name).toString(), defs[i].type);
+                    row[i] = parseValue(a.value(defs[i].name).toString(), defs[i].type,
+                                        defs[i].name);
             rows.push_back(std::move(row));
         }
     }

@@ -1,6 +1,7 @@
 #include "field.h"
 
 #include "dataset.h"
+#include "datetext.h"
 #include "exceptions.h"
 #include "formatting.h"
 
@@ -12,6 +13,19 @@ namespace {
 // Dates reach the datasets as QDateTime or, from stores that keep them as text, in ISO form.
 bool isoTextToDate(const QString &text, TDateTime &result)
 {
+    const QStringView view = QStringView(text).trimmed();
+    const QDate day = datetext::readDate(view);
+    if (day.isValid()) {
+        // The time counts only when all of "HH:mm:ss" is there.
+        QTime time(0, 0);
+        if (view.size() >= 19 && (view[10] == u' ' || view[10] == u'T')) {
+            const QTime read = datetext::readTime(view.mid(11, 8));
+            if (read.isValid())
+                time = read;
+        }
+        result = fromQDateTime(QDateTime(day, time, Qt::UTC));
+        return true;
+    }
     const QString t = text.trimmed();
     if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
         return false;

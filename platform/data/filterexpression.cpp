@@ -3,6 +3,7 @@
 #include "exceptions.h"
 
 #include <QVector>
+#include <vector>
 
 struct TFilterExpression::Node
 {
@@ -12,11 +13,17 @@ struct TFilterExpression::Node
     int fieldIndex = -1;
     Variant literal;
     std::unique_ptr<Node> left, right;
+    // And, Or: every term of a chain, so a long chain does not nest the tree.
+    std::vector<std::unique_ptr<Node>> terms;
 };
 
 namespace {
 
 using Node = TFilterExpression::Node;
+
+// Parentheses and NOTs nest the parser's recursion (and the tree); far deeper than any
+// filter a person writes, far shallower than the stack.
+constexpr int kMaxNesting = 200;
 
 struct Token
 {
@@ -144,33 +151,42 @@ private:
         return node;
     }
 
-    std::unique_ptr<Node> parseOr()
+    // One node for "a OR b OR c" (and for AND), holding the terms in order.
+    std::unique_ptr<Node> chain(Node::Kind kind, const char *keyword,
+                                std::unique_ptr<Node> (Parser::*term)())
     {
-        auto left = parseAnd();
-        while (isKeyword("OR")) {
+        auto first = (this->*term)();
+        if (!isKeyword(keyword))
+            return first;
+        auto node = std::make_unique<Node>();
+        node->kind = kind;
+        node->terms.push_back(std::move(first));
+        while (isKeyword(keyword)) {
             take();
-            left = binary(Node::Or, std::move(left), parseAnd());
+            node->terms.push_back((this->*term)());
         }
-        return left;
+        return node;
     }
 
-    std::unique_ptr<Node> parseAnd()
+    std::unique_ptr<Node> parseOr() { return chain(Node::Or, "OR", &Parser::parseAnd); }
+    std::unique_ptr<Node> parseAnd() { return chain(Node::And, "AND", &Parser::parseNot); }
+
+    void enter()
     {
-        auto left = parseNot();
-        while (isKeyword("AND")) {
-            take();
-            left = binary(Node::And, std::move(left), parseNot());
-        }
-        return left;
+        if (++m_depth > kMaxNesting)
+            fail(m_text, peek().pos, QStringLiteral("la condición anida más de %1 niveles de "
+                                                    "paréntesis o NOT").arg(kMaxNesting));
     }
 
     std::unique_ptr<Node> parseNot()
     {
         if (isKeyword("NOT")) {
             take();
+            enter();
             auto node = std::make_unique<Node>();
             node->kind = Node::Not;
             node->left = parseNot();
+            --m_depth;
             return node;
         }
         return parseComparison();
@@ -181,10 +197,12 @@ private:
         if (peek().type == Token::LParen) {
             // A parenthesised condition, or a parenthesised operand of a comparison.
             take();
+            enter();
             auto inner = parseOr();
             if (peek().type != Token::RParen)
                 fail(m_text, peek().pos, QStringLiteral("falta el paréntesis de cierre"));
             take();
+            --m_depth;
             return inner;
         }
         auto left = parseOperand();
@@ -247,6 +265,7 @@ private:
     QString m_text;
     QVector<Token> m_tokens;
     int m_pos = 0;
+    int m_depth = 0;
 };
 
 Variant operandValue(const Node &n, const TFilterExpression::FieldReader &read)
@@ -278,8 +297,18 @@ int compareValues(const Variant &a, const Variant &b, bool &comparable)
 bool eval(const Node &n, const TFilterExpression::FieldReader &read)
 {
     switch (n.kind) {
-    case Node::And: return eval(*n.left, read) && eval(*n.right, read);
-    case Node::Or: return eval(*n.left, read) || eval(*n.right, read);
+    case Node::And:
+        for (const auto &t : n.terms) {
+            if (!eval(*t, read))
+                return false;
+        }
+        return true;
+    case Node::Or:
+        for (const auto &t : n.terms) {
+            if (eval(*t, read))
+                return true;
+        }
+        return false;
     case Node::Not: return !eval(*n.left, read);
     case Node::IsNull: return read(n.fieldIndex).isEmptyOrNull();
     case Node::IsNotNull: return !read(n.fieldIndex).isEmptyOrNull();
@@ -317,13 +346,15 @@ void bindNode(Node &n, const std::function<int(const QString &)> &index)
         bindNode(*n.left, index);
     if (n.right)
         bindNode(*n.right, index);
+    for (const auto &t : n.terms)
+        bindNode(*t, index);
 }
 
 void collectKeys(const Node &n, QVector<TFilterExpression::KeyTerm> &out)
 {
     if (n.kind == Node::And) {
-        collectKeys(*n.left, out);
-        collectKeys(*n.right, out);
+        for (const auto &t : n.terms)
+            collectKeys(*t, out);
         return;
     }
     if (n.kind == Node::Compare && n.op == QLatin1String("=")) {

@@ -9,7 +9,7 @@
 
 // A parsed filter text: comparisons (= <> < <= > >=) of field names, numbers and quoted texts
 // (quotes doubled inside), joined by AND, OR, NOT and parentheses; "IS NULL"/"IS NOT NULL".
-// Field names in any letter case.
+// Field names in any letter case. Parentheses and NOTs nest at most 200 deep.
 class TFilterExpression
 {
 public:

@@ -4,6 +4,9 @@
 #include "exceptions.h"
 #include "remoteserver.h"
 
+#include <QSet>
+#include <cmath>
+
 namespace {
 
 TFieldType fieldTypeOf(const TProviderColumn &c)
@@ -34,6 +37,14 @@ QMetaType::Type metaTypeOf(TFieldType t)
     return QMetaType::UnknownType;
 }
 
+// A date parameter as a wall-clock QDateTime; one in local time would consult the time-zone
+// files each time.
+QVariant dateParameter(TDateTime value)
+{
+    const qint64 ms = qMin<qint64>(std::llround(TimeOf(value) * 86400000.0), 86399999);
+    return QDateTime(toQDate(value), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
 } // namespace
 
 SClientDataSet::SClientDataSet(QObject *owner) : TDataSet(owner) {}
@@ -42,22 +53,23 @@ void SClientDataSet::setSQL(const QStringList &lines)
 {
     Close();
     m_sql = lines;
-    m_params.ParseSQL(CommandText());
+    m_commandText.clear();
+    for (const QString &line : m_sql)
+        m_commandText += line + QStringLiteral("\r\n");
+    m_params.ParseSQL(m_commandText);
 }
 
 void SClientDataSet::addSQL(const QString &line)
 {
     // Appending keeps the dataset's state; the parameter list follows the text.
     m_sql.append(line);
-    m_params.ParseSQL(CommandText());
+    m_commandText += line + QStringLiteral("\r\n");
+    m_params.ParseSQL(m_commandText);
 }
 
 QString SClientDataSet::CommandText() const
 {
-    QString text;
-    for (const QString &line : m_sql)
-        text += line + QStringLiteral("\r\n");
-    return text;
+    return m_commandText;
 }
 
 void SClientDataSet::setCommandText(const QString &text)
@@ -89,11 +101,13 @@ void SClientDataSet::InternalOpen()
         if (p.Value().isEmptyOrNull())
             pp.value = QVariant(QMetaType(pp.declaredType == QMetaType::UnknownType
                                               ? QMetaType::QString : pp.declaredType));
+        else if (p.Value().isDate())
+            pp.value = dateParameter(p.Value().toDateTime());
         else
             pp.value = p.Value().toQVariant();
         params.push_back(pp);
     }
-    const TProviderResult result = server->openProvider(m_providerName, CommandText(), params);
+    TProviderResult result = server->openProvider(m_providerName, CommandText(), params);
 
     // Map the answer's columns onto the data fields (by name, any letter case).
     if (!hasPersistentFields()) {
@@ -118,12 +132,26 @@ void SClientDataSet::InternalOpen()
         if (!Fields(i).Calculated())
             slotField[Fields(i).slot()] = &Fields(i);
 
+    // Equal texts share one buffer: a company's concept and employee rows repeat the same
+    // codes, names and descriptions thousands of times.
+    QSet<QString> texts;
     std::vector<QVector<Variant>> records;
     records.reserve(size_t(result.rows.size()));
-    for (const QVector<QVariant> &row : result.rows) {
+    for (QVector<QVariant> &row : result.rows) {
         QVector<Variant> r(names.size());
-        for (int s = 0; s < names.size(); ++s)
-            r[s] = slotField[s]->coerce(Variant::fromQVariant(row.value(columnOf[s])));
+        for (int s = 0; s < names.size(); ++s) {
+            Variant v = slotField[s]->coerce(Variant::fromQVariant(row.value(columnOf[s])));
+            if (v.isText()) {
+                const QString text = v.toString();
+                const auto known = texts.constFind(text);
+                if (known == texts.cend())
+                    texts.insert(text);
+                else
+                    v = v.type() == VarType::String ? Variant::fromAnsi(*known) : Variant(*known);
+            }
+            r[s] = std::move(v);
+        }
+        row = QVector<QVariant>();   // the answer goes as the records come, not both at once
         records.push_back(std::move(r));
     }
     setRecords(std::move(records));

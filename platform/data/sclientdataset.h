@@ -42,6 +42,7 @@ protected:
 
 private:
     QStringList m_sql;
+    QString m_commandText; // the lines joined once: it is sent at every open
     TParams m_params;
     TCustomRemoteServer *m_remoteServer = nullptr;
     QString m_providerName;

@@ -233,12 +233,12 @@ void TfrxDefinitionReader::readBand(const QJsonObject &json)
     if (!TfrxBand::kindFromName(kindText, kind))
         fail(QStringLiteral("la banda \"%1\" tiene un tipo desconocido \"%2\".")
                  .arg(name, kindText));
-    if (m_report.m_objects.contains(name.toLower()))
+    if (m_report.m_objects.contains(name))
         fail(QStringLiteral("el nombre \"%1\" está repetido.").arg(name));
 
     auto *band = new TfrxBand(name, kind, &m_report);
     m_report.m_bands << band;
-    m_report.m_objects.insert(name.toLower(), band);
+    m_report.m_objects.insert(name, band);
     m_bandJson.insert(band, json);
 
     const double height = json.value(QLatin1String("height")).toDouble(0);
@@ -507,7 +507,7 @@ void TfrxDefinitionReader::readObject(TfrxBand *band, const QJsonObject &raw)
     if (!isIdentifier(name))
         fail(QStringLiteral("nombre de objeto no válido \"%1\" en la banda \"%2\".")
                  .arg(name, band->name()));
-    if (m_report.m_objects.contains(name.toLower()))
+    if (m_report.m_objects.contains(name))
         fail(QStringLiteral("el nombre \"%1\" está repetido.").arg(name));
     const QString owner = QStringLiteral("el objeto \"%1\"").arg(name);
     const QJsonObject json = withStyles(raw, owner);
@@ -625,5 +625,5 @@ void TfrxDefinitionReader::readObject(TfrxBand *band, const QJsonObject &raw)
                  .arg(shift, owner));
 
     band->objects << object;
-    m_report.m_objects.insert(name.toLower(), object);
+    m_report.m_objects.insert(name, object);
 }

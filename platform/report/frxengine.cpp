@@ -74,9 +74,72 @@ void TfrxEngine::prepare(TfrxPreparedPages &pages)
 {
     pages.clear();
     m_pages = &pages;
+    m_sink = nullptr;
+    m_knownTotal = -1;
+    try {
+        run();
+    } catch (...) {
+        pages.clear();
+        m_pages = nullptr;
+        throw;
+    }
+
+    if (m_usesTotalPages) {
+        const QString total = QString::number(pages.count());
+        for (int p = 0; p < pages.count(); ++p) {
+            for (TfrxPrimitive &item : pages.page(p).items) {
+                if (item.kind == TfrxPrimitive::Text && item.text.contains(kTotalPagesMark))
+                    item.text.replace(kTotalPagesMark, total);
+            }
+        }
+    }
+    m_pages = nullptr;
+}
+
+int TfrxEngine::prepare(TfrxPageSink &sink, int totalPages)
+{
+    m_pages = nullptr;
+    m_sink = &sink;
+    m_knownTotal = totalPages;
+    try {
+        run();
+    } catch (...) {
+        m_sink = nullptr;
+        m_page = TfrxPreparedPage();
+        throw;
+    }
+    m_sink = nullptr;
+    return m_pageCount;
+}
+
+bool TfrxEngine::usesTotalPages(const TfrxReport &report)
+{
+    const QLatin1String name("TotalPages#");
+    if (report.ScriptText().contains(name, Qt::CaseInsensitive))
+        return true;
+    for (const TfrxBand *band : report.bands()) {
+        if (band->condition.contains(name, Qt::CaseInsensitive))
+            return true;
+        for (const TfrxComponent *o : band->objects) {
+            const auto *memo = qobject_cast<const TfrxMemoView *>(o);
+            if (!memo)
+                continue;
+            if ((memo->isDesignText() && memo->text().contains(name, Qt::CaseInsensitive))
+                || memo->highlight.condition.contains(name, Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TfrxEngine::run()
+{
     m_pageNo = 0;
+    m_pageCount = 0;
     m_lines.clear();
     m_usesTotalPages = false;
+    m_lastPicture.clear();
+    m_pictures.clear();
     const QDateTime when = m_report.printDateTime();
     m_printTime = when.isValid() ? fromQDateTime(when) : Now();
 
@@ -98,30 +161,13 @@ void TfrxEngine::prepare(TfrxPreparedPages &pages)
         }
     }
 
-    try {
-        m_script->start();
-        startPage();
-        showBand(title);
-        for (TfrxBand *master : masters)
-            runDataBand(master);
-        showBand(summary);
-        endPage();
-    } catch (...) {
-        pages.clear();
-        m_pages = nullptr;
-        throw;
-    }
-
-    if (m_usesTotalPages) {
-        const QString total = QString::number(pages.count());
-        for (int p = 0; p < pages.count(); ++p) {
-            for (TfrxPrimitive &item : pages.page(p).items) {
-                if (item.kind == TfrxPrimitive::Text && item.text.contains(kTotalPagesMark))
-                    item.text.replace(kTotalPagesMark, total);
-            }
-        }
-    }
-    m_pages = nullptr;
+    m_script->start();
+    startPage();
+    showBand(title);
+    for (TfrxBand *master : masters)
+        runDataBand(master);
+    showBand(summary);
+    endPage();
 }
 
 TfrxDataSet *TfrxEngine::requireDataSet(const QString &name, const QString &owner)
@@ -155,8 +201,25 @@ void TfrxEngine::startPage()
 void TfrxEngine::endPage()
 {
     showPageBand(m_pageFooter, true);
-    m_pages->addPage(m_page);
-    m_page = TfrxPreparedPage();
+    ++m_pageCount;
+    if (m_knownTotal >= 0 && m_usesTotalPages) {
+        const QString total = QString::number(m_knownTotal);
+        for (TfrxPrimitive &item : m_page.items) {
+            if (item.kind == TfrxPrimitive::Text && item.text.contains(kTotalPagesMark))
+                item.text.replace(kTotalPagesMark, total);
+        }
+    }
+    if (m_report.OnProgress && !m_report.OnProgress(TfrxProgressStep::Preparing,
+                                                    m_pageCount, 0))
+        throw EAbort(QStringLiteral("Preparación del reporte cancelada."));
+    if (m_sink) {
+        m_sink->addPage(m_page);
+        m_page = TfrxPreparedPage();
+    } else {
+        m_page.items.squeeze();
+        m_pages->addPage(std::move(m_page));
+        m_page = TfrxPreparedPage();
+    }
 }
 
 void TfrxEngine::newPage()
@@ -450,7 +513,7 @@ void TfrxEngine::layoutBand(TfrxBand *band, QVector<TfrxPrimitive> &items, doubl
                                            .arg(pic->field, pic->name(), pic->dataSet));
                 const QVariant v = ds->value(pic->field);
                 if (!frxIsNull(v))
-                    item.image = TfrxPictureView::imageFromBlob(v.toByteArray());
+                    item.image = pictureOf(pic, v.toByteArray());
             } else {
                 item.image = pic->picture;
             }
@@ -468,6 +531,29 @@ void TfrxEngine::layoutBand(TfrxBand *band, QVector<TfrxPrimitive> &items, doubl
         }
         items.append(std::move(item));
     }
+}
+
+QImage TfrxEngine::pictureOf(TfrxPictureView *picture, const QByteArray &bytes)
+{
+    LastPicture &last = m_lastPicture[picture];
+    if (last.valid && (bytes.constData() == last.bytes.constData() || bytes == last.bytes))
+        return last.image;
+    // A few distinct pictures are kept; a report with a new one on every row decodes each.
+    constexpr int kKeep = 32;
+    auto it = m_pictures.constFind(bytes);
+    QImage image;
+    if (it != m_pictures.constEnd()) {
+        image = it.value();
+    } else {
+        image = TfrxPictureView::imageFromBlob(bytes);
+        if (m_pictures.size() >= kKeep)
+            m_pictures.clear();
+        m_pictures.insert(bytes, image);
+    }
+    last.bytes = bytes;
+    last.image = image;
+    last.valid = true;
+    return image;
 }
 
 // --- texts -----------------------------------------------------------------------------------

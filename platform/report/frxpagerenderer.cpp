@@ -35,11 +35,15 @@ void paintPicture(QPainter &painter, const TfrxPrimitive &p)
     target.setSize(size);
     if (p.center)
         target.moveCenter(p.rect.center());
-    painter.save();
-    painter.setClipRect(p.rect, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Clipped only when it reaches out of its box.
+    const bool clip = !p.rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(target);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(p.rect, Qt::IntersectClip);
+    }
     painter.drawImage(target, p.image);
-    painter.restore();
+    if (clip)
+        painter.restore();
 }
 
 } // namespace
@@ -47,6 +51,7 @@ void paintPicture(QPainter &painter, const TfrxPrimitive &p)
 void TfrxPageRenderer::paint(QPainter &painter, const TfrxPreparedPage &page, int highlightItem)
 {
     painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(QRectF(QPointF(0, 0), page.size), Qt::white);
     for (int i = 0; i < page.items.size(); ++i) {
         const TfrxPrimitive &p = page.items.at(i);

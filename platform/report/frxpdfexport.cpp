@@ -1,15 +1,13 @@
 #include "frxpdfexport.h"
 
 #include "exceptions.h"
-#include "frxpagerenderer.h"
+#include "frxengine.h"
+#include "frxpdfdocument.h"
 #include "frxpreparedpages.h"
+#include "frxreport.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProgressDialog>
 #include <memory>
 
@@ -22,13 +20,75 @@ bool screenAvailable()
            && QGuiApplication::platformName() != QLatin1String("minimal");
 }
 
-QPageSize pageSizeOf(const TfrxPreparedPage &page)
+// The progress of one export: the caller's callback, or the dialog when there is none.
+class ExportProgress
 {
-    // Portrait dimensions; the orientation is set apart.
-    const double w = page.landscape ? page.heightMm : page.widthMm;
-    const double h = page.landscape ? page.widthMm : page.heightMm;
-    return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+public:
+    ExportProgress(const TfrxPDFSettings &settings, const TfrxPDFExport::Progress &callback,
+                   int total, QWidget *parent)
+        : m_callback(callback)
+    {
+        if (!callback && settings.showProgress && screenAvailable()) {
+            m_dialog = std::make_unique<QProgressDialog>(
+                QStringLiteral("Exportando a PDF..."), QStringLiteral("Cancelar"), 0, total,
+                parent);
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(500);
+        }
+    }
+
+    // False when the export is to stop.
+    bool pageDone(int done, int total)
+    {
+        if (m_callback && !m_callback(TfrxProgressStep::Exporting, done, total))
+            return false;
+        if (m_dialog) {
+            if (total > 0)
+                m_dialog->setValue(done);
+            else
+                QCoreApplication::processEvents();
+            if (m_dialog->wasCanceled())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const TfrxPDFExport::Progress &m_callback;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+[[noreturn]] void cancelled()
+{
+    throw EAbort(QStringLiteral("Exportación a PDF cancelada."));
 }
+
+// Paints each page into the document as the engine lays it out.
+class StreamingSink : public TfrxPageSink
+{
+public:
+    StreamingSink(TfrxPDFDocument &document, ExportProgress &progress, int total)
+        : m_document(document), m_progress(progress), m_total(total) {}
+
+    void addPage(const TfrxPreparedPage &page) override
+    {
+        m_document.addPage(page);
+        if (!m_progress.pageDone(m_document.pageCount(), m_total))
+            cancelled();
+    }
+
+private:
+    TfrxPDFDocument &m_document;
+    ExportProgress &m_progress;
+    int m_total;
+};
+
+// Keeps nothing: the first pass of a report that prints its page count.
+class CountingSink : public TfrxPageSink
+{
+public:
+    void addPage(const TfrxPreparedPage &) override {}
+};
 
 } // namespace
 
@@ -37,53 +97,35 @@ TfrxPDFExport::TfrxPDFExport(const TfrxPDFSettings &settings) : m_settings(setti
 }
 
 void TfrxPDFExport::exportTo(const TfrxPreparedPages &pages, const QString &path,
-                             const QString &title, QWidget *parent) const
+                             const QString &title, QWidget *parent,
+                             const Progress &progress) const
 {
     if (pages.isEmpty())
         throw EReportError(QStringLiteral("No hay páginas preparadas para exportar a PDF."));
-    if (path.trimmed().isEmpty())
-        throw EReportError(QStringLiteral("No se indicó el nombre del archivo PDF."));
-
-    QPdfWriter writer(path);
-    writer.setResolution(96);
-    writer.setCreator(QStringLiteral("Vorbax"));
-    writer.setTitle(title);
-    auto setPage = [&](const TfrxPreparedPage &page) {
-        writer.setPageSize(pageSizeOf(page));
-        writer.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    };
-    setPage(pages.page(0));
-
-    std::unique_ptr<QProgressDialog> progress;
-    if (m_settings.showProgress && screenAvailable()) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Exportando a PDF..."),
-                                                     QStringLiteral("Cancelar"), 0,
-                                                     pages.count(), parent);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(500);
-    }
-
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw EReportError(QStringLiteral("No se pudo crear el archivo PDF \"%1\".").arg(path));
+    TfrxPDFDocument document(path, title);
+    ExportProgress report(m_settings, progress, pages.count(), parent);
     for (int i = 0; i < pages.count(); ++i) {
-        if (i > 0) {
-            setPage(pages.page(i));
-            writer.newPage();
-        }
-        TfrxPageRenderer::paint(painter, pages.page(i));
-        if (progress) {
-            progress->setValue(i + 1);
-            if (progress->wasCanceled())
-                break;
-        }
+        document.addPage(pages.page(i));
+        if (!report.pageDone(i + 1, pages.count()))
+            cancelled();   // the document goes with its temporary file
     }
-    painter.end();
-    if (progress && progress->wasCanceled()) {
-        QFile::remove(path);
-        throw EReportError(QStringLiteral("Exportación a PDF cancelada."));
+    document.commit();
+}
+
+int TfrxPDFExport::exportStreaming(TfrxReport &report, const QString &path,
+                                   QWidget *parent) const
+{
+    if (report.bands().isEmpty())
+        throw EReportError(QStringLiteral("No hay una definición de reporte cargada."));
+    TfrxPDFDocument document(path, report.name());
+    int total = -1;
+    if (TfrxEngine::usesTotalPages(report)) {
+        CountingSink counter;
+        total = TfrxEngine(report).prepare(counter);
     }
-    if (!QFileInfo(path).exists() || QFileInfo(path).size() == 0)
-        throw EReportError(QStringLiteral("No se pudo escribir el archivo PDF \"%1\".").arg(path));
+    ExportProgress progress(m_settings, report.OnProgress, qMax(0, total), parent);
+    StreamingSink sink(document, progress, qMax(0, total));
+    TfrxEngine(report).prepare(sink, total);
+    document.commit();
+    return document.pageCount();
 }

@@ -89,6 +89,12 @@ TfrxPreparedPage &TfrxPreparedPages::addPage(const TfrxPreparedPage &page)
     return m_pages.last();
 }
 
+TfrxPreparedPage &TfrxPreparedPages::addPage(TfrxPreparedPage &&page)
+{
+    m_pages.append(std::move(page));
+    return m_pages.last();
+}
+
 bool TfrxPreparedPages::find(const QString &text, int fromPage, int fromItem, int &page,
                              int &item) const
 {

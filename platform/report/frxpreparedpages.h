@@ -10,12 +10,15 @@
 #include <memory>
 
 // One positioned thing on a prepared page, in page pixels (96 per inch) from the paper's
-// top-left corner.
+// top-left corner. The small fields go first: pages hold thousands of these.
 struct TfrxPrimitive
 {
-    enum Kind { Text, Line, Rect, Picture };
+    enum Kind : quint8 { Text, Line, Rect, Picture };
 
     Kind kind = Text;
+    bool center = true;       // pictures
+    bool keepAspect = true;
+    bool stretch = true;
     QRectF rect;              // lines run from rect.topLeft() to rect.bottomRight()
     QString name;             // the design object it came from
     QString text;
@@ -24,9 +27,6 @@ struct TfrxPrimitive
     QColor fill;              // rectangles
     double lineWidth = 1.0;
     QImage image;             // pictures
-    bool center = true;
-    bool keepAspect = true;
-    bool stretch = true;
 };
 
 struct TfrxPreparedPage
@@ -46,6 +46,7 @@ public:
     const TfrxPreparedPage &page(int index) const { return m_pages.at(index); }
     TfrxPreparedPage &page(int index) { return m_pages[index]; }
     TfrxPreparedPage &addPage(const TfrxPreparedPage &page);
+    TfrxPreparedPage &addPage(TfrxPreparedPage &&page);
     void clear() { m_pages.clear(); }
     bool isEmpty() const { return m_pages.isEmpty(); }
 

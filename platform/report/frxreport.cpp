@@ -116,7 +116,7 @@ const TfrxFunctionInfo *TfrxReport::findFunction(const QString &name) const
 
 TfrxComponent *TfrxReport::FindObject(const QString &name) const
 {
-    return m_objects.value(name.toLower(), nullptr);
+    return m_objects.value(name, nullptr);
 }
 
 TfrxMemoView *TfrxReport::FindMemo(const QString &name) const
@@ -132,14 +132,14 @@ TfrxBand *TfrxReport::FindBand(const QString &name) const
 void TfrxReport::setDataSet(const QString &name, TfrxDataSet *dataSet)
 {
     if (dataSet)
-        m_dataSets.insert(name.toLower(), dataSet);
+        m_dataSets.insert(name, dataSet);
     else
-        m_dataSets.remove(name.toLower());
+        m_dataSets.remove(name);
 }
 
 TfrxDataSet *TfrxReport::dataSet(const QString &name) const
 {
-    return m_dataSets.value(name.toLower(), nullptr);
+    return m_dataSets.value(name, nullptr);
 }
 
 bool TfrxReport::PrepareReport()
@@ -210,12 +210,20 @@ bool TfrxReport::Print(QPrinter *printer)
         painter.scale(scale, scale);
         TfrxPageRenderer::paint(painter, m_prepared.page(i));
         painter.restore();
+        if (OnProgress && !OnProgress(TfrxProgressStep::Printing, i - from + 1, to - from)) {
+            printer->abort();
+            painter.end();
+            throw EAbort(QStringLiteral("Impresión cancelada."));
+        }
     }
     return painter.end();
 }
 
-void TfrxReport::ExportToPDF(const QString &path)
+int TfrxReport::ExportToPDF(const QString &path)
 {
-    ensurePrepared();
-    TfrxPDFExport(PDFExport).exportTo(m_prepared, path, m_name);
+    const TfrxPDFExport pdf(PDFExport);
+    if (m_prepared.isEmpty())
+        return pdf.exportStreaming(*this, path);
+    pdf.exportTo(m_prepared, path, m_name, nullptr, OnProgress);
+    return m_prepared.count();
 }

@@ -4,6 +4,7 @@
 #include "frxcomponent.h"
 #include "frxdataset.h"
 #include "frxmemoview.h"
+#include "frxnamekey.h"
 #include "frxpreparedpages.h"
 #include "frxreportsettings.h"
 #include "frxvariables.h"
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <utility>
 
 class QPrinter;
 class QWidget;
@@ -40,6 +42,9 @@ public:
     TfrxPreviewSettings PreviewOptions;
     TfrxPDFSettings PDFExport;
     QString PrinterName;
+    // The file name (no folder, no extension) the preview proposes when it saves or exports
+    // the prepared report; empty: the report's name.
+    QString ProposedFileName;
     QString ScriptText() const { return m_script; }
     QStringList declaredDataSets() const { return m_declaredDataSets; }
 
@@ -54,6 +59,10 @@ public:
     // Asked for every variable the report reads; an invalid QVariant leaves it unanswered.
     std::function<QVariant(const QString &varName)> OnGetValue;
     TfrxVariables Variables;
+    // Told after every page of a long step: the step, pages done and pages in all (0 while
+    // unknown). Returning false stops the step: preparation keeps no pages, printing and
+    // export stop, and the step raises EAbort.
+    std::function<bool(TfrxProgressStep step, int done, int total)> OnProgress;
 
     // Objects and bands by name, any letter case; null when there is none.
     TfrxComponent *FindObject(const QString &name) const;
@@ -70,6 +79,10 @@ public:
     // (no definition loaded).
     bool PrepareReport();
     const TfrxPreparedPages &PreparedPages() const { return m_prepared; }
+    // Replaces the prepared pages (a prepared report read back from a file).
+    void setPreparedPages(TfrxPreparedPages pages) { m_prepared = std::move(pages); }
+    // Lets go of the prepared pages, so that the next export prepares anew.
+    void ClearPreparedPages() { m_prepared.clear(); }
     QString dumpPreparedPages() const { return m_prepared.dump(); }
     // The date and time printed by [Date] and [Time]; invalid: the moment of preparation.
     void setPrintDateTime(const QDateTime &when) { m_printTime = when; }
@@ -80,7 +93,12 @@ public:
     void ShowPreparedReport(QWidget *parent = nullptr);
     // Prints on the given printer, or on the default one; EReportError when there is none.
     bool Print(QPrinter *printer = nullptr);
-    void ExportToPDF(const QString &path);
+    // Writes the prepared pages to a PDF file; with none prepared, prepares the report and
+    // paints each page into the file as soon as it is laid out, keeping none (memory stays
+    // flat however many pages there are; nothing is left prepared afterwards). The file is
+    // replaced only when complete: on any failure or a stop the old file stays as it was and
+    // EReportError (EAbort for a stop) is raised. Returns the number of pages written.
+    int ExportToPDF(const QString &path);
 
 private:
     friend class TfrxDefinitionReader;
@@ -91,9 +109,9 @@ private:
     QString m_origin;
     TfrxPageSettings m_page;
     QList<TfrxBand *> m_bands;
-    QHash<QString, TfrxComponent *> m_objects;     // lower-case name
+    QHash<TfrxNameKey, TfrxComponent *> m_objects;
     QStringList m_declaredDataSets;
-    QHash<QString, TfrxDataSet *> m_dataSets;      // lower-case name
+    QHash<TfrxNameKey, TfrxDataSet *> m_dataSets;
     QString m_script;
     QVector<TfrxFunctionInfo> m_functions;
     TfrxPreparedPages m_prepared;

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+// The long steps of a report, as its progress callback names them.
+enum class TfrxProgressStep { Preparing, Printing, Exporting };
+
 // Paper and margins of the report's page design, in millimetres.
 struct TfrxPageSettings
 {

@@ -215,6 +215,7 @@ void TfrxScriptEngine::defineAliases(const QString &text)
 void TfrxScriptEngine::start()
 {
     m_expressions.clear();
+    m_procedures.clear();
     m_aliases.clear();
     m_pending = nullptr;
     m_js = std::make_unique<QJSEngine>();
@@ -248,11 +249,15 @@ void TfrxScriptEngine::start()
 
 void TfrxScriptEngine::callProcedure(const QString &name, const QString &band)
 {
-    QJSValue f = m_js->globalObject().property(name);
-    if (!f.isCallable())
-        throw EReportError(QStringLiteral("El procedimiento \"%1\" de la banda \"%2\" no existe "
-                                          "en el guion del reporte.").arg(name, band));
-    check(f.call(), name);
+    auto it = m_procedures.constFind(name);
+    if (it == m_procedures.constEnd()) {
+        const QJSValue f = m_js->globalObject().property(name);
+        if (!f.isCallable())
+            throw EReportError(QStringLiteral("El procedimiento \"%1\" de la banda \"%2\" no "
+                                              "existe en el guion del reporte.").arg(name, band));
+        it = m_procedures.insert(name, f);
+    }
+    check(it.value().call(), name);
 }
 
 QVariant TfrxScriptEngine::evaluate(const QString &expression, const QString &owner)

@@ -64,5 +64,6 @@ private:
     std::unique_ptr<QJSEngine> m_js;
     QSet<QString> m_aliases;                  // function spellings already defined
     QHash<QString, QJSValue> m_expressions;   // compiled expressions by text
+    QHash<QString, QJSValue> m_procedures;    // band procedures by name, looked up once
     std::exception_ptr m_pending;             // a C++ failure inside a script call
 };

@@ -41,6 +41,68 @@ void setUp(QTextDocument &doc, const TfrxTextStyle &style, const QString &text, 
     doc.setTextWidth(style.wordWrap ? qMax(1.0, width) : -1);
 }
 
+// The style's rich text document for a text and a width, laid out once for both measuring
+// and drawing.
+QTextDocument &htmlDocument(const TfrxTextStyle &style, const QString &text, double width)
+{
+    TfrxHtmlCache &cache = style.htmlCache();
+    if (!cache.document || qAbs(cache.width - width) > 1e-6 || cache.text != text) {
+        auto doc = std::make_shared<TfrxHtmlDocument>();
+        setUp(*doc, style, text, width);
+        doc->documentLayout();
+        cache.document = doc;
+        cache.text = text;
+        cache.width = width;
+    }
+    return *cache.document;
+}
+
+// Whether a plain text needs a clip to its box. drawText clips to the inner box by itself
+// when the laid-out line does not fit it; a line that fits can still put ink out of the box
+// (an accent above the capitals, an italic overhang). One line of Latin-1 text is measured
+// glyph by glyph; anything else is clipped, as it always was.
+bool needsClip(const TfrxTextStyle &style, int flags, const QString &text, const QRectF &rect,
+               const QRectF &inner)
+{
+    constexpr double kSure = 0.5;   // what the measure may be off by
+    if (style.font.underline || text.endsWith(QLatin1Char(' ')))
+        return true;   // lines of their own; trailing blanks do not count for alignment
+    TfrxGlyphBoxes &glyphs = style.glyphBoxes();
+    double x = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff)
+            return true;
+        const TfrxGlyphBoxes::Box &b = glyphs.box(c);
+        left = qMin(left, x + b.left);
+        right = qMax(right, x + b.right);
+        top = qMin(top, b.top);
+        bottom = qMax(bottom, b.bottom);
+        x += b.advance;
+    }
+    const double width = x;
+    const double height = glyphs.ascent + glyphs.descent;
+    if (!style.wordWrap
+        && (width > inner.width() + kSure || height > inner.height() + kSure))
+        return false;   // drawText clips to the inner box, which lies within the box
+    if (width > inner.width() - kSure || height > inner.height())
+        return true;    // wraps, or too close to tell
+    double x0 = inner.left();
+    if (flags & Qt::AlignRight)
+        x0 += inner.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        x0 += (inner.width() - width) / 2;
+    double y0 = inner.top();
+    if (flags & Qt::AlignBottom)
+        y0 += inner.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        y0 += (inner.height() - height) / 2;
+    const QRectF ink(QPointF(x0 + left - kSure, y0 + glyphs.ascent + top - kSure),
+                     QPointF(x0 + right + kSure, y0 + glyphs.ascent + bottom + kSure));
+    return !rect.contains(ink);
+}
+
 } // namespace
 
 namespace {
@@ -159,9 +221,7 @@ double TfrxTextLayout::height(const TfrxTextStyle &style, const QString &text, d
     const double inner = qMax(1.0, width - 2 * style.gapX);
     double h = 0;
     if (style.html) {
-        TfrxHtmlDocument doc;
-        setUp(doc, style, text, inner);
-        h = doc.size().height();
+        h = htmlDocument(style, text, inner).size().height();
     } else if (!text.isEmpty()) {
         const QFontMetricsF fm(style.qfont);
         h = fm.boundingRect(QRectF(0, 0, inner, 1.0e6), plainFlags(style), text).height();
@@ -175,26 +235,34 @@ void TfrxTextLayout::paint(QPainter &painter, const TfrxTextStyle &style, const 
     if (text.isEmpty())
         return;
     const QRectF inner = rect.adjusted(style.gapX, style.gapY, -style.gapX, -style.gapY);
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    if (style.html) {
-        TfrxHtmlDocument doc;
-        setUp(doc, style, text, inner.width());
-        double dy = 0;
-        const double h = doc.size().height();
-        if (style.align & Qt::AlignVCenter)
-            dy = (inner.height() - h) / 2;
-        else if (style.align & Qt::AlignBottom)
-            dy = inner.height() - h;
-        painter.translate(inner.left(), inner.top() + qMax(0.0, dy));
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.palette.setColor(QPalette::Text, style.font.color);
-        ctx.clip = QRectF(0, 0, inner.width(), inner.height());
-        doc.documentLayout()->draw(&painter, ctx);
-    } else {
+    if (!style.html) {
+        const int flags = plainFlags(style);
+        const bool clip = needsClip(style, flags, text, rect, inner);
+        if (clip) {
+            painter.save();
+            painter.setClipRect(rect, Qt::IntersectClip);
+        }
         painter.setFont(style.qfont);
         painter.setPen(style.font.color);
-        painter.drawText(inner, plainFlags(style), text);
+        painter.drawText(inner, flags, text);
+        if (clip)
+            painter.restore();
+        return;
     }
+    QTextDocument &doc = htmlDocument(style, text, inner.width());
+    const QSizeF size = doc.size();
+    double dy = 0;
+    if (style.align & Qt::AlignVCenter)
+        dy = (inner.height() - size.height()) / 2;
+    else if (style.align & Qt::AlignBottom)
+        dy = inner.height() - size.height();
+    painter.save();
+    if (size.width() > inner.width() + 0.01 || size.height() > inner.height() + 0.01)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.translate(inner.left(), inner.top() + qMax(0.0, dy));
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, style.font.color);
+    ctx.clip = QRectF(0, 0, inner.width(), inner.height());
+    doc.documentLayout()->draw(&painter, ctx);
     painter.restore();
 }

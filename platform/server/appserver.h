@@ -19,6 +19,7 @@ struct TProviderColumn
     // QString, Int, LongLong, Double, QDateTime, Bool or QByteArray
     QMetaType::Type type = QMetaType::QString;
     int size = 0; // characters of a text column, 0 when unknown
+    QString table; // the table the column is read from, when the database tells
 };
 
 // One parameter of a command text, as the dataset holds it. The name is written without
@@ -62,4 +63,32 @@ public:
     // The dialect the statements arrive in, as the host names it ("MSSQL", "ORACLE",
     // "SYBASE", or the backend's own name "SQLITE", "PGSQL").
     virtual QString dialect() const = 0;
+
+    // Marks a stretch of many reads (a report being prepared): where the backend gains from
+    // it, they share read transactions instead of one each. Calls nest; each begin needs its
+    // end (TReadBatch does both). A server that gains nothing ignores them.
+    virtual void beginReadBatch() {}
+    virtual void endReadBatch() {}
+};
+
+// A stretch of reads on a server for the life of the scope (see beginReadBatch). A null
+// server makes it do nothing.
+class TReadBatch
+{
+public:
+    explicit TReadBatch(TAppServer *server) : m_server(server)
+    {
+        if (m_server)
+            m_server->beginReadBatch();
+    }
+    ~TReadBatch()
+    {
+        if (m_server)
+            m_server->endReadBatch();
+    }
+    TReadBatch(const TReadBatch &) = delete;
+    TReadBatch &operator=(const TReadBatch &) = delete;
+
+private:
+    TAppServer *m_server;
 };

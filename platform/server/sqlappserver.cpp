@@ -4,12 +4,14 @@
 #include "exceptions.h"
 #include "sqldialect.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +22,10 @@ constexpr int kQueryCacheSize = 128;
 QString failureText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
+    // The PostgreSQL driver appends the SQL state in parentheses, empty when the connection
+    // is gone.
+    if (text.endsWith(QLatin1String("()")))
+        text = text.chopped(2).trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
     if (text.isEmpty())
@@ -56,6 +62,55 @@ QDate dateArgument(const QVariant &value)
     if (!date.isValid() || date <= QDate(1899, 12, 30))
         return {};
     return date;
+}
+
+// SQLite keeps any type in any column: a text where the column holds numbers must not
+// read as 0 or as NaN.
+bool notANumber(const QVariant &raw, QMetaType::Type type)
+{
+    if ((type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong)
+        || !raw.isValid() || raw.isNull())
+        return false;
+    switch (raw.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool ok = false;
+        const double value = raw.toString().trimmed().toDouble(&ok);
+        return !ok || !std::isfinite(value);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return !std::isfinite(raw.toDouble());
+    default:
+        return false;
+    }
+}
+
+// SQLite's answer when another connection holds the lock for longer than the busy wait.
+bool lockedText(const QString &text)
+{
+    const QString lower = text.toLower();
+    return lower.contains(QLatin1String("database is locked"))
+           || lower.contains(QLatin1String("database table is locked"))
+           || lower.contains(QLatin1String("database is busy"));
+}
+
+QString busyMessage(const QString &database)
+{
+    return QStringLiteral("La base de datos \"%1\" está ocupada (bloqueada por otro programa); "
+                          "intente de nuevo en unos momentos.").arg(database);
+}
+
+QString notANumberMessage(const TProviderColumn &column, const QVariant &raw)
+{
+    QString value = raw.toString();
+    if (value.size() > 40)
+        value = value.left(40) + QStringLiteral("...");
+    if (column.table.isEmpty())
+        return QStringLiteral("El valor «%1» de la columna %2 no es un número.")
+            .arg(value, column.name.toUpper());
+    return QStringLiteral("El valor «%1» de la columna %2 de la tabla %3 no es un número.")
+        .arg(value, column.name.toUpper(), column.table.toUpper());
 }
 
 } // namespace
@@ -132,9 +187,13 @@ void TSqlAppServer::open()
         options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;") + options;
     if (s.driver == QLatin1String("QPSQL") && !options.contains(QLatin1String("connect_timeout")))
         options = QStringLiteral("connect_timeout=10;") + options;
+    // The server's warnings (a shutdown under way) would reach standard error through the
+    // client library; its errors still come back with the statements.
+    if (s.driver == QLatin1String("QPSQL") && !options.contains(QLatin1String("options=")))
+        options = QStringLiteral("options='-c client_min_messages=error';") + options;
     m_db.setConnectOptions(options);
     if (!m_db.open()) {
-        const QString text = hideSecrets(failureText(m_db.lastError()));
+        const QString text = hideSecrets(failureText(m_db.lastError())).simplified();
         m_db.close();
         const QString lower = text.toLower();
         auto says = [&](const char *a, const char *b) {
@@ -161,6 +220,8 @@ void TSqlAppServer::open()
             const QString text = failureText(probe.lastError());
             probe.clear();
             m_db.close();
+            if (lockedText(text))
+                throw EServerError(busyMessage(s.databaseName));
             throw EServerError(QStringLiteral("El archivo \"%1\" no es una base de datos SQLite "
                                               "válida: %2").arg(s.databaseName, text));
         }
@@ -171,6 +232,7 @@ void TSqlAppServer::open()
 
 void TSqlAppServer::close()
 {
+    endReadTransaction(false);
     m_prepared.clear();
     m_queries.clear(); // before the connection goes
     if (m_db.isValid())
@@ -209,12 +271,18 @@ bool TSqlAppServer::connectionLost()
 void TSqlAppServer::fail(QSqlQuery &query)
 {
     const QString text = hideSecrets(failureText(query.lastError()));
+    // A failed statement spoils the transaction on PostgreSQL; the next read starts another.
+    query.finish();
+    endReadTransaction(false);
     query.clear();
+    if (lockedText(text))
+        throw EServerError(busyMessage(m_settings.databaseName));
     if (connectionLost()) {
         close();
+        // One line: the driver's text comes in several.
         throw EServerError(QStringLiteral("Se perdió la conexión con la base de datos: %1 "
                                           "La conexión se restablece en la próxima consulta.")
-                               .arg(text));
+                               .arg(text.simplified()));
     }
     throw EServerError(text);
 }
@@ -237,8 +305,12 @@ TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
     result.rows.reserve(raw.size());
     for (const auto &row : raw) {
         QVector<QVariant> converted(count);
-        for (int i = 0; i < count; ++i)
-            converted[i] = TSqlDialect::convertValue(row.at(i), result.columns.at(i).type);
+        for (int i = 0; i < count; ++i) {
+            const TProviderColumn &column = result.columns.at(i);
+            if (notANumber(row.at(i), column.type))
+                throw EConvertError(notANumberMessage(column, row.at(i)));
+            converted[i] = TSqlDialect::convertValue(row.at(i), column.type);
+        }
         result.rows.append(converted);
     }
     return result;
@@ -260,8 +332,47 @@ std::shared_ptr<QSqlQuery> TSqlAppServer::cachedQuery(const QString &sql,
     return query;
 }
 
-TProviderResult TSqlAppServer::execCached(const QString &sql, QSqlQuery &query)
+void TSqlAppServer::beginReadBatch()
 {
+    ++m_readBatches;
+}
+
+void TSqlAppServer::endReadBatch()
+{
+    if (m_readBatches > 0 && --m_readBatches == 0)
+        endReadTransaction(true);
+}
+
+void TSqlAppServer::beforeStatement(bool readOnly)
+{
+    if (m_readTransaction && (!readOnly || m_readTransactionAge.hasExpired(kReadSpanMs)))
+        endReadTransaction(true);
+    if (m_readTransaction || !readOnly || m_readBatches == 0 || !m_dialect->batchesReads())
+        return;
+    // When no transaction can be had, the reads simply run on their own.
+    if (!m_db.transaction())
+        return;
+    m_readTransaction = true;
+    m_readTransactionAge.start();
+    if (QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance())
+        m_idleWatch = QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock,
+                                       [this] { endReadTransaction(true); });
+}
+
+void TSqlAppServer::endReadTransaction(bool commit)
+{
+    if (!m_readTransaction)
+        return;
+    m_readTransaction = false;
+    QObject::disconnect(m_idleWatch);
+    // Nothing was written inside: either way only the lock goes.
+    if (!commit || !m_db.commit())
+        m_db.rollback();
+}
+
+TProviderResult TSqlAppServer::execCached(const QString &sql, bool readOnly, QSqlQuery &query)
+{
+    beforeStatement(readOnly);
     if (!query.exec()) {
         // A statement that failed is prepared afresh next time.
         const auto keep = m_queries.take(sql);
@@ -278,7 +389,7 @@ TProviderResult TSqlAppServer::run(const QString &sql, const QVariantList &value
     const auto query = cachedQuery(sql, p);
     for (qsizetype i = 0; i < p.markers.size(); ++i)
         query->bindValue(int(i), m_dialect->parameterValue(values.value(i)));
-    return execCached(sql, *query);
+    return execCached(sql, p.readOnly, *query);
 }
 
 TProviderResult TSqlAppServer::openProvider(const QString &providerName,
@@ -307,7 +418,7 @@ TProviderResult TSqlAppServer::openProvider(const QString &providerName,
     const auto query = cachedQuery(commandText, p);
     for (qsizetype i = 0; i < values.size(); ++i)
         query->bindValue(int(i), values.at(i));
-    return execCached(commandText, *query);
+    return execCached(commandText, p.readOnly, *query);
 }
 
 int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
@@ -338,6 +449,7 @@ int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
                                      "valores.").arg(names.size()).arg(values.size());
             return 1;
         }
+        beforeStatement(false);
         if (!m_db.transaction()) {
             message = QStringLiteral("No se pudo iniciar la transacción: %1")
                           .arg(failureText(m_db.lastError()));
@@ -455,10 +567,12 @@ QDateTime TSqlAppServer::BuscarFechaServidor()
     if (r.rows.isEmpty())
         throw EServerError(QStringLiteral("El servidor no devolvió su fecha y hora."));
     const QVariant v = TSqlDialect::convertValue(r.rows.first().first(), QMetaType::QDateTime);
-    if (!v.toDateTime().isValid())
+    const QDateTime read = v.toDateTime();
+    if (!read.isValid())
         throw EServerError(QStringLiteral("El servidor devolvió una fecha y hora ilegible: %1")
                                .arg(r.rows.first().first().toString()));
-    return v.toDateTime();
+    // The server's wall clock, as the client's own clock is read.
+    return QDateTime(read.date(), read.time());
 }
 
 int TSqlAppServer::ExecRemoteFunction(const QString &name, const QVariantList &params,
@@ -510,8 +624,8 @@ int TSqlAppServer::PNmDiasTrabajados(const QVariantList &params, QVariantList &r
                 "WHERE COD_EMPR = :P_COD_EMPR AND COD_EMPL = :P_COD_EMPL "
                 "AND NRO_CONT = :P_NRO_CONT AND FEC_DESD <= :P_FEC_FINA "
                 "AND FEC_HAST >= :P_FEC_INIC"),
-                {company, employee, contract, QDateTime(end, QTime(23, 59, 59)),
-                 hire.startOfDay()});
+                {company, employee, contract, QDateTime(end, QTime(23, 59, 59), Qt::UTC),
+                 QDateTime(hire, QTime(0, 0), Qt::UTC)});
             for (const auto &row : r.rows) {
                 const QDate from = TSqlDialect::convertValue(row.at(0), QMetaType::QDateTime)
                                        .toDateTime().date();
@@ -528,6 +642,7 @@ int TSqlAppServer::PNmDiasTrabajados(const QVariantList &params, QVariantList &r
             return 1;
         }
     }
-    results = {double(worked), notWorked};
+    // The days not worked are not days worked: both roads of the header then agree.
+    results = {std::max(0.0, double(worked) - notWorked), notWorked};
     return 0;
 }

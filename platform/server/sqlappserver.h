@@ -3,7 +3,9 @@
 #include "appserver.h"
 #include "sqlconnectionsettings.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QMetaObject>
 #include <QSqlDatabase>
 #include <memory>
 
@@ -19,14 +21,22 @@ class QSqlQuery;
 // leaving date, company, employee, contract) answers [days worked, days not worked]:
 // - the span runs from the hire date to the leaving date, or to the settlement date when
 //   that is earlier or there is no leaving date; both ends count;
-// - days worked are the span's commercial days (CommercialCalendar::daysBetween), 0 when
-//   the hire date lies after the end;
 // - days not worked are the contract's absences in NM_DIASN (its licences and suspensions,
 //   the unpaid ones): for each absence, its NUM_DIAS (the shared days when NULL), but never
 //   more than the commercial days the absence shares with the span (none outside it);
+// - days worked are the span's commercial days (CommercialCalendar::daysBetween) less the
+//   days not worked, never below 0; 0 when the hire date lies after the end;
 // - dates come as QDateTime, QDate, platform date-time numbers or date texts; the zero date
 //   (30 December 1899) is no date; a missing settlement or hire date answers 1;
 // - the employee-list statement is never run.
+//
+// Read batches (SQLite): the reads of a batch share one deferred transaction, so the file
+// lock is taken once instead of once per statement. The transaction never holds anything
+// back: it ends before any statement that is not a plain read (EjecutarSQL, a provider's
+// INSERT...), when a statement fails, when the thread's event loop is about to wait (a
+// preview sitting open), after kReadSpanMs, and at the batch's end; the next read of the
+// batch starts another. Other connections to the file may have to wait that long for their
+// writes: a write of the same thread on another connection must not come inside a batch.
 //
 // "DiviPol" takes up to four codes [country, department, municipality, locality] (NULL is 0)
 // and answers their names in aux: "NO EXISTE" for a code not found (codes of 0 or below never
@@ -56,13 +66,22 @@ public:
     int ExecRemoteFunction(const QString &name, const QVariantList &params,
                            QVariantList &results, QString &message) override;
     QString dialect() const override;
+    void beginReadBatch() override;
+    void endReadBatch() override;
+    // Whether the reads run inside a shared read transaction right now.
+    bool readTransactionOpen() const { return m_readTransaction; }
+
+    // The longest a read transaction of a batch is held, in milliseconds.
+    static constexpr int kReadSpanMs = 250;
 
 private:
     void ensureOpen();
     std::shared_ptr<const TPreparedSql> prepared(const QString &sql);
     TProviderResult run(const QString &sql, const QVariantList &values);
     std::shared_ptr<QSqlQuery> cachedQuery(const QString &sql, const TPreparedSql &prepared);
-    TProviderResult execCached(const QString &sql, QSqlQuery &query);
+    TProviderResult execCached(const QString &sql, bool readOnly, QSqlQuery &query);
+    void beforeStatement(bool readOnly);
+    void endReadTransaction(bool commit);
     TProviderResult fetch(QSqlQuery &query);
     [[noreturn]] void fail(QSqlQuery &query);
     bool connectionLost();
@@ -76,4 +95,8 @@ private:
     std::unique_ptr<TSqlDialect> m_dialect;
     QHash<QString, std::shared_ptr<const TPreparedSql>> m_prepared;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
+    int m_readBatches = 0;
+    bool m_readTransaction = false;
+    QElapsedTimer m_readTransactionAge;
+    QMetaObject::Connection m_idleWatch;
 };

@@ -1,5 +1,6 @@
 #include "sqldialect.h"
 
+#include "datetext.h"
 #include "exceptions.h"
 #include "odbcdialect.h"
 #include "pgsqldialect.h"
@@ -54,6 +55,28 @@ QString TSqlDialect::resolveSections(const QString &sql, const QString &hostDial
     return out;
 }
 
+namespace {
+
+// A statement that only reads: it opens with SELECT (or a parenthesis, or WITH) and names no
+// writing command anywhere.
+bool isPlainRead(const TSqlTokens &tokens)
+{
+    bool first = true;
+    for (const TSqlToken &t : tokens) {
+        if (t.isBlank() || t.isSymbol(u"("))
+            continue;
+        if (first && !t.isWord(u"SELECT") && !t.isWord(u"WITH"))
+            return false;
+        first = false;
+        if (t.isWord(u"INSERT") || t.isWord(u"UPDATE") || t.isWord(u"DELETE")
+            || t.isWord(u"MERGE") || t.isWord(u"INTO") || t.isWord(u"FOR"))
+            return false;
+    }
+    return !first;
+}
+
+} // namespace
+
 TPreparedSql TSqlDialect::prepare(const QString &sql, const QString &hostDialect) const
 {
     TSqlTokens tokens = tokenizeSql(resolveSections(sql, hostDialect));
@@ -85,6 +108,7 @@ TPreparedSql TSqlDialect::prepare(const QString &sql, const QString &hostDialect
     }
     adapt(tokens);
     TPreparedSql prepared;
+    prepared.readOnly = isPlainRead(tokens);
     for (TSqlToken &t : tokens) {
         if (t.kind == TSqlToken::Parameter) {
             prepared.markers.append(t.text.mid(1).toUpper());
@@ -97,6 +121,9 @@ TPreparedSql TSqlDialect::prepare(const QString &sql, const QString &hostDialect
 
 QString TSqlDialect::dateText(const QDateTime &value)
 {
+    const QDate date = value.date();
+    if (date.isValid() && date.year() >= 1 && date.year() <= 9999)
+        return datetext::write(date, value.time());
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
@@ -128,14 +155,14 @@ QVariant TSqlDialect::parameterValue(const QVariant &value, QMetaType::Type decl
     if (type == QMetaType::QDateTime)
         return dateText(value.toDateTime());
     if (type == QMetaType::QDate)
-        return dateText(value.toDate().startOfDay());
+        return dateText(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
     const bool dateDeclared = declaredType == QMetaType::QDateTime
                               || declaredType == QMetaType::QDate;
     if (dateDeclared && (type == QMetaType::Double || type == QMetaType::Int
                          || type == QMetaType::LongLong)) {
         // A date-time as the platform holds it: days since 30 December 1899.
         const double days = value.toDouble();
-        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
         return dateText(base.addMSecs(qRound64(days * 86400000.0)));
     }
     return value;
@@ -158,10 +185,13 @@ QVariant TSqlDialect::convertValue(const QVariant &raw, QMetaType::Type type)
         return raw.toByteArray();
     case QMetaType::QDateTime:
         switch (raw.typeId()) {
-        case QMetaType::QDateTime:
-            return raw;
+        case QMetaType::QDateTime: {
+            // The driver's local time, as the same wall clock the texts give.
+            const QDateTime read = raw.toDateTime();
+            return QDateTime(read.date(), read.time(), Qt::UTC);
+        }
         case QMetaType::QDate:
-            return raw.toDate().startOfDay();
+            return QDateTime(raw.toDate(), QTime(0, 0), Qt::UTC);
         default: {
             const QDateTime dt = parseDateText(raw.toString());
             return dt.isValid() ? QVariant(dt) : QVariant(QMetaType(type));
@@ -179,14 +209,17 @@ bool TSqlDialect::looksLikeDateText(const QString &text)
     return form.match(text).hasMatch() && parseDateText(text).isValid();
 }
 
-QDateTime TSqlDialect::parseDateText(const QString &text)
+namespace {
+
+// Qt's own parsers, for the texts that are not in the stored form.
+QDateTime parseDateTextSlowly(const QString &text)
 {
     const QString t = text.trimmed();
     const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         return {};
     if (t.size() == 10)
-        return date.startOfDay();
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
     QString rest = t.mid(11);
     QTime time;
     const qsizetype dot = rest.indexOf(u'.');
@@ -199,7 +232,30 @@ QDateTime TSqlDialect::parseDateText(const QString &text)
                                                    : QStringLiteral("HH:mm:ss"));
     if (!time.isValid())
         return {};
-    return QDateTime(date, time.addMSecs(qMin(msec, 999)));
+    return QDateTime(date, time.addMSecs(qMin(msec, 999)), Qt::UTC);
+}
+
+} // namespace
+
+QDateTime TSqlDialect::parseDateText(const QString &text)
+{
+    const QStringView t = QStringView(text).trimmed();
+    const QDate date = datetext::readDate(t);
+    if (!date.isValid())
+        return parseDateTextSlowly(text);
+    if (t.size() == 10)
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
+    QStringView rest = t.mid(11);
+    int msec = 0;
+    const qsizetype dot = rest.indexOf(u'.');
+    if (dot >= 0) {
+        msec = qRound(rest.mid(dot).toDouble() * 1000.0);
+        rest = rest.left(dot);
+    }
+    const QTime time = datetext::readTime(rest);
+    if (!time.isValid())
+        return parseDateTextSlowly(text);
+    return QDateTime(date, time.addMSecs(qMin(msec, 999)), Qt::UTC);
 }
 
 QVector<TProviderColumn> TSqlDialect::describeColumns(const QSqlQuery &query,
@@ -211,6 +267,7 @@ QVector<TProviderColumn> TSqlDialect::describeColumns(const QSqlQuery &query,
         const QSqlField field = record.field(i);
         TProviderColumn c;
         c.name = field.name();
+        c.table = field.tableName();
         switch (field.metaType().id()) {
         case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short:
         case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:

@@ -16,6 +16,7 @@ struct TPreparedSql
 {
     QString text;
     QStringList markers; // the upper-case parameter name of each "?", in order
+    bool readOnly = false; // a SELECT (or WITH ... SELECT) that writes nothing
     QStringList distinctNames() const;
 };
 
@@ -52,9 +53,15 @@ public:
     // Forgets what was learnt about the database (after a reconnection).
     virtual void reset() {}
 
+    // Whether many reads gain from sharing one transaction (the server's read batches).
+    virtual bool batchesReads() const { return false; }
+
     // A driver value as a value of the column's type; NULL as a null QVariant of that type.
     static QVariant convertValue(const QVariant &raw, QMetaType::Type type);
     // Reads the stored date texts ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", ISO with "T").
+    // Dates travel as wall-clock values in UTC QDateTimes: the texts carry no zone,
+    // and local time would consult the zone files for every value and shift or refuse the
+    // times that a daylight-saving change skips.
     static QDateTime parseDateText(const QString &text);
     static bool looksLikeDateText(const QString &text);
     static QString dateText(const QDateTime &value);

@@ -142,6 +142,10 @@ QVector<TProviderColumn> TSqliteDialect::describeColumns(const QSqlQuery &query,
     for (int i = 0; i < columns.size(); ++i) {
         TProviderColumn &c = columns[i];
         c.size = 0;
+        if (c.table.isEmpty() && stmt) {
+            if (const char *table = sqlite3_column_table_name(stmt, i))
+                c.table = QString::fromUtf8(table);
+        }
         const char *declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
         if (declared && *declared) {
             const QString d = QString::fromUtf8(declared);

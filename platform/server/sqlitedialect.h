@@ -20,6 +20,8 @@ public:
     QVector<TProviderColumn> describeColumns(const QSqlQuery &query,
                                              const QVector<QVector<QVariant>> &rows) override;
     void reset() override;
+    // Each statement outside a transaction takes and lets go the file's lock.
+    bool batchesReads() const override { return true; }
 
 protected:
     void adapt(TSqlTokens &tokens) const override;

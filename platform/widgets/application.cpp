@@ -2,6 +2,7 @@
 
 #include "eabort.h"
 #include "exceptions.h"
+#include "idioma.h"
 #include "messageevent.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ void TApplication::destroyInstance()
 TApplication::TApplication()
 {
     Title = QGuiApplication::applicationDisplayName();
+    // The module's dialogs speak Spanish also inside a host that has not seen to it.
+    vxidioma::UsarEspanol();
 }
 
 TApplication::~TApplication()
@@ -136,6 +139,7 @@ int TApplication::MessageBox(const QString &text, const QString &caption, int fl
         return m_messageBoxHook(text, caption, flags);
 
     QMessageBox box(QApplication::activeWindow());
+    box.setLocale(vxidioma::Locale());
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "datasource.h"
 #include "definitionloader.h"
+#include "eabort.h"
 #include "exceptions.h"
 #include "messageevent.h"
 #include "sclientdataset.h"
@@ -19,7 +20,26 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The message of the exception being handled.
+QString mensajeDeFallo()
+{
+    try {
+        throw;
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Error desconocido.");
+    }
+}
+
+} // namespace
 
 static void initWidgetResources()
 {
@@ -133,6 +153,12 @@ TFrmFormaProcesos::~TFrmFormaProcesos()
             delete child;
 }
 
+void TFrmFormaProcesos::DoCreate()
+{
+    FormCreate();
+    SeleccionarEmpresaInicial();
+}
+
 void TFrmFormaProcesos::FormCreate()
 {
     if (DCOMCnction->ServerGUID.isEmpty())
@@ -178,6 +204,46 @@ void TFrmFormaProcesos::llenarEmpresas()
     cmbEmpresa->setCurrentIndex(index);
     if (index >= 0)
         Application()->Tag = hostCompany;
+}
+
+void TFrmFormaProcesos::SeleccionarEmpresaInicial()
+{
+    if (cmbEmpresa->currentIndex() >= 0) {
+        try {
+            cmbEmpresaChange();
+            return;
+        } catch (const EAbort &) {
+            deshacerSeleccion();
+            return;
+        } catch (...) {
+            // Shown once the event loop runs, over the window: the start-up itself may have
+            // no one to answer a message box (the batch road).
+            const QString mensaje = mensajeDeFallo();
+            deshacerSeleccion();
+            QTimer::singleShot(0, this, [mensaje] {
+                Application()->MessageBox(mensaje, Application()->Title, MB_OK | MB_ICONERROR);
+            });
+            return;
+        }
+    }
+    TFrmFormaProcesos::cmbEmpresaChange();
+}
+
+void TFrmFormaProcesos::deshacerSeleccion()
+{
+    // A company half loaded must not be run: the clerk picks it again.
+    {
+        const QSignalBlocker block(cmbEmpresa);
+        cmbEmpresa->setCurrentIndex(-1);
+    }
+    TFrmFormaProcesos::cmbEmpresaChange();
+}
+
+void TFrmFormaProcesos::VerificarEmpresa() const
+{
+    if (EmpresaSeleccionada() < 0)
+        throw Exception(QStringLiteral("No hay una empresa seleccionada: elija la empresa en la "
+                                       "lista «Empresa» antes de liquidar."));
 }
 
 int TFrmFormaProcesos::EmpresaSeleccionada() const

@@ -30,11 +30,13 @@ public:
     explicit TFrmFormaProcesos(QWidget *parent = nullptr);
     ~TFrmFormaProcesos() override;
 
-    // The form's start-up, run once by the application object right after construction.
-    void DoCreate() { FormCreate(); }
+    // The form's start-up, run once by the application object right after construction:
+    // FormCreate, then the host's company selected with everything a change of company does
+    // (SeleccionarEmpresaInicial).
+    void DoCreate();
 
-    // Connects to the session's server, lists the companies and selects the host's company
-    // (without a change event). A descendant that replaces it calls it.
+    // Connects to the session's server, lists the companies and shows the host's company
+    // selected. A descendant that replaces it calls it.
     virtual void FormCreate();
     // The company combo box's change: the application object's Tag and CdsGnEmpre take the
     // selected company (Tag 0 and a closed CdsGnEmpre with no selection).
@@ -54,6 +56,8 @@ public:
 
     // The selected company's code; -1 with no selection.
     int EmpresaSeleccionada() const;
+    // A run needs a company: raises a message saying so when none is selected.
+    void VerificarEmpresa() const;
 
     // --- components ------------------------------------------------------------------
     QMenuBar *MnMnuPrincipal = nullptr;
@@ -80,6 +84,12 @@ protected:
 
 private:
     void llenarEmpresas();
+    // Runs the company change for the company FormCreate selected, so that the first run
+    // works on that company's data. With none (the host's company is not in the list) or
+    // when the change fails, nothing stays selected; the failure is shown once the event
+    // loop runs.
+    void SeleccionarEmpresaInicial();
+    void deshacerSeleccion();
 
     std::unique_ptr<SDCOMConnection> m_connection;
     std::unique_ptr<TDataSource> m_dtsFrm;

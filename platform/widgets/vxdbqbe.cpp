@@ -135,6 +135,12 @@ QStringList TVXDBQbe::Operadores()
             kEsNulo, kNoEsNulo};
 }
 
+bool TVXDBQbe::LlevaValor(const QString &operador)
+{
+    const QString op = operador.trimmed().toLower();
+    return op != kEsNulo && op != kNoEsNulo;
+}
+
 QVector<TField *> TVXDBQbe::CamposConsultables() const
 {
     QVector<TField *> fields;

@@ -43,6 +43,8 @@ public:
     std::function<void(TVXDBQbe &sender)> OnClick;
 
     static QStringList Operadores();
+    // False for the operators that take no value ("es nulo", "no es nulo").
+    static bool LlevaValor(const QString &operador);
     // The fields a condition may name: the data set's data fields, in order.
     QVector<TField *> CamposConsultables() const;
 

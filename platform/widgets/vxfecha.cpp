@@ -1,5 +1,7 @@
 #include "vxfecha.h"
 
+#include "idioma.h"
+
 #include "datetime.h"
 #include "formatting.h"
 
@@ -15,6 +17,8 @@ TVxFecha::TVxFecha(QWidget *parent) : QToolButton(parent)
 
     m_popup = new QMenu(this);
     m_calendar = new QCalendarWidget(m_popup);
+    // Month and day names in the suite's language, whatever the machine's locale is.
+    m_calendar->setLocale(vxidioma::Locale());
     m_calendar->setGridVisible(true);
     auto *action = new QWidgetAction(m_popup);
     action->setDefaultWidget(m_calendar);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -80,6 +81,23 @@ TEST_P(BanderasTest, FlagsGoToTheFileAndToNumberedRows)
     EXPECT_THROW(lib.GenerarBandera(QStringLiteral("tarde")), EInOutError);
     EXPECT_EQ(demo->escalar(QStringLiteral("SELECT COUNT(*) FROM GN_DLOGF")).toInt(), 3);
     lib.CerrarBanderas(0, 0);   // without a started log: only the flag
+}
+
+TEST_P(BanderasTest, AFlagThatCannotBeWrittenIsReportedBeforeItsRow)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no full device";
+    lib.InicBanderas(QStringLiteral("/dev/full"), &demo->directa(), QStringLiteral("PRUEBAS"),
+                     fecha(2026, 12, 26));
+    try {
+        lib.GenerarBandera(QStringLiteral("Inicio"));
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("/dev/full")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(demo->escalar(QStringLiteral("SELECT COUNT(*) FROM GN_DLOGF")).toInt(), 0);
+    lib.CerrarBanderas(0, 0);
 }
 
 TEST_P(BanderasTest, WithoutAServerLogCompanyAndSessionAreZero)

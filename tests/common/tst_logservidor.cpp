@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 // The server-side error log written through the library's direct connection, on the demo
 // database of each backend.
@@ -210,4 +213,49 @@ TEST(ArchivoErroresTest, GrabarTituloWritesOneLinePerTitle)
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Empleados \n \n"));
+}
+
+// A write that fails part-way (the file may grow no further) is reported, and the lines
+// already in the file stay whole, with no piece of the failed one after them.
+TEST(ArchivoErroresTest, AFailedWriteIsReportedAndLeavesNoHalfLine)
+{
+    const QString archivo = vxtest::scratchDir(QStringLiteral("gnlibre-lleno"))
+                            + QStringLiteral("/errores.txt");
+    TDtmGnLibre lib;
+    lib.AbrirArchivoErrores(archivo);
+    lib.GrabarTitulo(QStringLiteral("Empleados"));   // 11 bytes
+
+    struct rlimit antes {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limite = antes;
+    limite.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    bool fallo = false;
+    QString mensaje;
+    try {
+        lib.GrabarTitulo(QStringLiteral("Una línea que no cabe entera"));
+    } catch (const EInOutError &e) {
+        fallo = true;
+        mensaje = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+    EXPECT_TRUE(fallo);
+    EXPECT_TRUE(mensaje.startsWith(QStringLiteral("No se pudo escribir en el archivo")))
+        << mensaje.toStdString();
+
+    // Appending goes on once there is room again.
+    lib.GrabarTitulo(QStringLiteral("Fin"));
+    lib.CerrarArchivoErrores();
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Empleados \nFin \n"));
+
+    // A full device.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        lib.AbrirArchivoErrores(QStringLiteral("/dev/full"));
+        EXPECT_THROW(lib.GrabarTitulo(QStringLiteral("x")), EInOutError);
+        lib.CerrarArchivoErrores();
+    }
 }

@@ -3,14 +3,19 @@
 #include "exceptions.h"
 #include "formatsettings.h"
 #include "frxpreviewform.h"
+#include "frxprogresswindow.h"
 #include "frxreport.h"
 #include "sclientdataset.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
 // The error report: the in-memory list, then the session's server-side rows, under the
 // company's header; prepared, dumped against a golden file and exported to PDF.
@@ -208,6 +213,53 @@ TEST_P(RptErroresTest, GenerarRptErrorShowsThePreview)
     ASSERT_NE(vista, nullptr);
     EXPECT_DOUBLE_EQ(vista->zoom(), 1.0);
     EXPECT_EQ(vista->pageCount(), 1);
+    vista->close();
+}
+
+TEST_P(RptErroresTest, ALongErrorReportShowsItsProgressAndCanBeCancelled)
+{
+    if (GetParam() != ScratchDatabase::Sqlite)
+        GTEST_SKIP() << "once is enough";
+    for (int i = 0; i < 400; ++i)
+        lib.GrabarLogCli(1000 + i, QStringLiteral("Falta la base de liquidación del contrato"));
+    lib.RptErrores().PreviewOptions.modal = false;
+    // A slow preparation: every page takes a while.
+    lib.RptErrores().OnProgress = [](TfrxProgressStep, int, int) {
+        QThread::msleep(TfrxProgressWindow::kShowAfterMs / 2 + 10);
+        return true;
+    };
+    QString mostrado;
+    QTimer cancelar;
+    cancelar.setInterval(10);
+    QObject::connect(&cancelar, &QTimer::timeout, [&mostrado] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible()) {
+                mostrado = d->labelText();
+                if (auto *b = d->findChild<QAbstractButton *>())
+                    b->click();
+            }
+        }
+    });
+    cancelar.start();
+    EXPECT_THROW(lib.GenerarRptError(4711, &empresa, true), EAbort);
+    cancelar.stop();
+    EXPECT_TRUE(mostrado.startsWith(QStringLiteral("Páginas preparadas:")))
+        << mostrado.toStdString();
+    // No preview of half the pages, no pages kept; the next request works.
+    EXPECT_EQ(lib.RptErrores().PreparedPages().count(), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TfrxPreviewForm *>(w) && w->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    lib.RptErrores().OnProgress = nullptr;
+    lib.GenerarRptError(4711, &empresa, true);
+    TfrxPreviewForm *vista = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TfrxPreviewForm *>(w); f && f->isVisible())
+            vista = f;
+    ASSERT_NE(vista, nullptr);
+    EXPECT_GT(vista->pageCount(), 3);
+    EXPECT_TRUE(vista->proposedFileName(QStringLiteral("pdf"))
+                    .startsWith(QStringLiteral("Errores VFasquel ")));
     vista->close();
 }
 

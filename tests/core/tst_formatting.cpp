@@ -1,9 +1,11 @@
 #include "datetime.h"
+#include "exceptions.h"
 #include "formatsettings.h"
 #include "formatting.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 // Readable texts in failure messages.
@@ -203,5 +205,70 @@ TEST_F(FormattingTest, CurrToStrFEveryForm)
     for (int f = 0; f < 16; ++f) {
         s.NegCurrFormat = f;
         EXPECT_EQ(CurrToStrF(-1, 2, s), QString::fromUtf8(negative[f])) << f;
+    }
+}
+
+TEST_F(FormattingTest, FormatDateTimeOutsideTheRangeRaises)
+{
+    const QString pattern = QStringLiteral("dd mmm yyyy dddd");
+    EXPECT_EQ(FormatDateTime(pattern, MinDateTime), QStringLiteral("01 ene 0001 lunes"));
+    EXPECT_EQ(FormatDateTime(pattern, MaxDateTime), QStringLiteral("31 dic 9999 viernes"));
+    // Found by fuzzing: the month and day names were read before their tables.
+    EXPECT_THROW(FormatDateTime(pattern, -693594.5), EConvertError);
+    EXPECT_THROW(FormatDateTime(QStringLiteral("aaaa"), 1e19), EConvertError);
+    EXPECT_THROW(FormatDateTime(QStringLiteral("hh:nn"), std::nan("")), EConvertError);
+    EXPECT_THROW(DateToStr(2958466), EConvertError);
+}
+
+TEST_F(FormattingTest, FormatFloatPlaceholdersAfterTheExponentShowNothing)
+{
+    // Found by fuzzing: a digit after the exponent read past the integer digits.
+    const FloatCase cases[] = {
+        {"E+E0", 1.0, "1E+0E"},
+        {"0.0E+00 0", 12345, "1,2E+04 "},
+        {"0E+0000000", 5, "5E+0000"},
+        {"#E-0#.0", 0.002, "2E-3"},
+    };
+    for (const FloatCase &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
+            << c.format;
+}
+
+TEST_F(FormattingTest, StrToDateReadsTheShortDateOrder)
+{
+    struct Caso { const char *text; bool valid; TDateTime expected; };
+    const Caso cases[] = {
+        {"26/12/2026", true, EncodeDate(2026, 12, 26)},
+        {" 1/2/26 ", true, EncodeDate(2026, 2, 1)},
+        {"1/2/99", true, EncodeDate(1999, 2, 1)},
+        {"29/02/2024 13:45", true, EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 0, 0)},
+        {"31/12/9999 23:59:59", true, EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0)},
+        // before 30/12/1899 the day counts back and the time runs forward
+        {"29/12/1899 06:00", true, -1.25},
+        {"29/02/2023", false, 0},
+        {"0/1/2020", false, 0},
+        {"1/13/2020", false, 0},
+        // numbers that wrap round in 16 bits to a real day or month
+        {"1/65537/2020", false, 0},
+        {"65537/1/2020", false, 0},
+        {"1/1/10000", false, 0},
+        {"1/1/2020 24:00", false, 0},
+        {"1/1/2020 10", false, 0},
+        {"1-1-2020", false, 0},
+        {"", false, 0},
+    };
+    for (const Caso &c : cases) {
+        TDateTime result = 0;
+        ASSERT_EQ(TryStrToDate(QString::fromUtf8(c.text), result), c.valid) << c.text;
+        if (c.valid)
+            EXPECT_DOUBLE_EQ(result, c.expected) << c.text;
+    }
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), StrToDate("29/12/1899 06:00")),
+              QStringLiteral("29/12/1899 06:00"));
+    try {
+        StrToDate(QStringLiteral("31/04/2026"));
+        ADD_FAILURE() << "no exception";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'31/04/2026' no es una fecha válida"));
     }
 }

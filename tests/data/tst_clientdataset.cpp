@@ -60,3 +60,114 @@ TEST(ClientDataSet, EmptyDataSetKeepsTheFields)
     EXPECT_NE(ds.FindField("A"), nullptr);
     EXPECT_TRUE(ds.Eof());
 }
+
+namespace {
+
+QString packet(const char *type, const QString &value)
+{
+    return QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                          "<FIELD attrname=\"N\" fieldtype=\"%1\"/></FIELDS></METADATA>"
+                          "<ROWDATA><ROW N=\"%2\"/></ROWDATA></DATAPACKET>")
+        .arg(QLatin1String(type), value);
+}
+
+} // namespace
+
+TEST(ClientDataSet, PacketNumbersMustFitTheirColumn)
+{
+    struct Caso { const char *type; const char *text; bool fits; qint64 value; };
+    const Caso cases[] = {
+        {"i2", "32767", true, 32767},
+        {"i2", "-32768", true, -32768},
+        {"i2", "1.5E2", true, 150},
+        {"i2", "261226", false, 0},      // found by fuzzing
+        {"i2", "32768", false, 0},
+        {"i4", "2147483647", true, 2147483647},
+        {"i4", "-2147483649", false, 0},
+        {"i4", "1e20", false, 0},        // found by fuzzing
+        {"i4", "nan", false, 0},
+        {"i4", "inf", false, 0},
+        {"i8", "9223372036854775807", true, INT64_MAX},
+        {"i8", "9223372036854775808", false, 0},
+        {"i8", "-9.3e18", false, 0},
+        {"i8", "1e19", false, 0},
+    };
+    for (const Caso &c : cases) {
+        TClientDataSet ds;
+        const QString xml = packet(c.type, QString::fromUtf8(c.text));
+        if (c.fits) {
+            ds.LoadFromXml(xml);
+            ds.First();
+            EXPECT_EQ(ds.FieldByName("N").Value().toInt64(), c.value) << c.type << c.text;
+            continue;
+        }
+        try {
+            ds.LoadFromXml(xml);
+            ADD_FAILURE() << c.type << " " << c.text << " was accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Paquete de datos no válido: el número '%1' no cabe en el "
+                                     "campo 'N' (entero de %2 bits)")
+                          .arg(QString::fromUtf8(c.text))
+                          .arg(c.type[1] == '2' ? 16 : c.type[1] == '4' ? 32 : 64));
+        }
+        EXPECT_FALSE(ds.Active());
+    }
+    TClientDataSet ds;
+    EXPECT_THROW(ds.LoadFromXml(packet("i4", QStringLiteral("doce"))), EDatabaseError);
+}
+
+TEST(ClientDataSet, PacketFieldsAreUniqueXmlNamesDeclaredBeforeTheRows)
+{
+    // Found by fuzzing: a repeated field loaded, and its saved packet did not load again.
+    auto fields = [](const char *a, const char *b) {
+        return QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                              "<FIELD attrname=\"%1\" fieldtype=\"i4\"/>"
+                              "<FIELD attrname=\"%2\" fieldtype=\"string\"/>"
+                              "</FIELDS></METADATA><ROWDATA><ROW/></ROWDATA></DATAPACKET>")
+            .arg(QString::fromUtf8(a), QString::fromUtf8(b));
+    };
+    struct Caso { const char *a, *b, *message; };
+    const Caso refused[] = {
+        {"FEC_INGR", "FEC_INGR", "el campo 'FEC_INGR' está repetido"},
+        {"cod_empl", "COD_EMPL", "el campo 'COD_EMPL' está repetido"},
+        {"", "B", "nombre de campo ''"},
+        {"A B", "C", "nombre de campo 'A B'"},
+        {"A", "1B", "nombre de campo '1B'"},
+    };
+    for (const Caso &c : refused) {
+        TClientDataSet ds;
+        try {
+            ds.LoadFromXml(fields(c.a, c.b));
+            ADD_FAILURE() << c.a << " " << c.b;
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Paquete de datos no válido: ")
+                                       + QString::fromUtf8(c.message));
+        }
+    }
+    // Found by fuzzing: a field declared after a row was read past that row's values.
+    const QString late = QStringLiteral(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+        "</FIELDS></METADATA><ROWDATA><ROW A=\"1\"/><FIELD attrname=\"B\" fieldtype=\"i4\"/>"
+        "<ROW A=\"2\" B=\"3\"/></ROWDATA></DATAPACKET>");
+    for (const bool persistent : {false, true}) {
+        TClientDataSet ds;
+        if (persistent) {
+            ds.addField(QStringLiteral("A"), ftInteger);
+            ds.addField(QStringLiteral("B"), ftInteger);
+        }
+        try {
+            ds.LoadFromXml(late);
+            ADD_FAILURE() << "a late field was accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Paquete de datos no válido: el campo 'B' "
+                                                  "aparece después de las filas"));
+        }
+    }
+
+    TClientDataSet ds;
+    ds.LoadFromXml(fields("COD_EMPL", "Nombre_del-Señor.2"));
+    TClientDataSet again;
+    again.LoadFromXml(ds.SaveToXml());
+    EXPECT_NE(again.FindField(QStringLiteral("Nombre_del-Señor.2")), nullptr);
+}

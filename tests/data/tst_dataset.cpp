@@ -212,3 +212,37 @@ TEST(DataSet, LookingAtAnotherRowPutsTheCursorBackWhenTheCalculationFails)
     EXPECT_EQ(calc.AsInteger(), 1);
     EXPECT_TRUE(ds.valueAt(2, calc) == Variant(3));
 }
+
+TEST(DataSet, DateTextsOfTheStoresReadAsTheirDigitsSay)
+{
+    TClientDataSet ds;
+    ds.FieldDefs() = {{"D", ftDateTime}, {"F", ftDate}};
+    ds.CreateDataSet();
+    const TDateTime day = EncodeDate(2026, 12, 26);
+    const struct
+    {
+        const char *text;
+        TDateTime dateTime;
+    } cases[] = {
+        {"2026-12-26 08:30:15", day + EncodeTime(8, 30, 15, 0)},
+        {"2026-12-26T08:30:15.250", day + EncodeTime(8, 30, 15, 0)},
+        {" 2026-12-26 ", day},
+        // The time counts only in full: "HH:mm" alone is the day.
+        {"2026-12-26 08:30", day},
+        {"2026-12-26 24:00:00", day},
+        // A skipped daylight-saving hour in many zones keeps its digits.
+        {"2026-03-08 02:30:00", EncodeDate(2026, 3, 8) + EncodeTime(2, 30, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        ds.Append();
+        ds.FieldByName("D").setValue(Variant(QString::fromUtf8(c.text)));
+        ds.FieldByName("F").setValue(Variant(QString::fromUtf8(c.text)));
+        EXPECT_DOUBLE_EQ(ds.FieldByName("D").AsDateTime(), c.dateTime) << c.text;
+        EXPECT_DOUBLE_EQ(ds.FieldByName("F").AsDateTime(), DateOf(c.dateTime)) << c.text;
+        ds.Cancel();
+    }
+    ds.Append();
+    EXPECT_THROW(ds.FieldByName("D").setValue(Variant(QStringLiteral("2026-02-30"))),
+                 EConvertError);
+    ds.Cancel();
+}

@@ -148,3 +148,47 @@ TEST(Filter, AFilterNobodyWatchesIsAppliedWhenTheDataSetIsNextRead)
     EXPECT_EQ(scrolls, 1);
     EXPECT_EQ(ds->FieldByName("NRO_CONT").AsString(), "C");
 }
+
+TEST(Filter, NestingHasALimitAndLongChainsDoNot)
+{
+    auto ds = conceptRows();
+    ds->setFiltered(true);
+    auto nested = [](int levels, const char *open, const char *close) {
+        return QString::fromLatin1(open).repeated(levels) + QStringLiteral("COD_CONC = 1")
+               + QString::fromLatin1(close).repeated(levels);
+    };
+    ds->setFilter(nested(200, "(", ")"));
+    EXPECT_EQ(ds->RecordCount(), 3);
+    ds->setFilter(nested(200, "NOT ", ""));
+    EXPECT_EQ(ds->RecordCount(), 3);
+    ds->setFilter(nested(100, "NOT (", ")"));
+    EXPECT_EQ(ds->RecordCount(), 3);
+
+    // 4,065 parentheses overflowed the stack when found by fuzzing.
+    const QString refused[] = {nested(201, "(", ")"), nested(4065, "(", ")"),
+                               nested(201, "NOT ", ""), nested(100000, "(NOT ", ")")};
+    for (const QString &text : refused) {
+        try {
+            ds->setFilter(text);
+            ADD_FAILURE() << text.size();
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Filtro no válido")));
+            EXPECT_TRUE(e.Message().contains(
+                QStringLiteral("la condición anida más de 200 niveles de paréntesis o NOT")))
+                << e.Message().right(120).toStdString();
+        }
+    }
+    EXPECT_EQ(ds->RecordCount(), 3); // the last good filter stays
+
+    // A long chain is one level, however many terms it has.
+    QStringList terms;
+    for (int i = 0; i < 50000; ++i)
+        terms << QStringLiteral("COD_CONC = %1").arg(i + 3);
+    ds->setFilter(terms.join(QStringLiteral(" OR ")));
+    EXPECT_EQ(ds->RecordCount(), 1);
+    ds->setFilter(QStringLiteral("COD_EMPL = 42 AND ") + terms.join(QStringLiteral(" AND ")));
+    EXPECT_EQ(ds->RecordCount(), 0);
+    ds->setFilter(QStringLiteral("COD_EMPL = 42 AND (COD_CONC = 1 OR COD_CONC = 3) AND "
+                                 "NRO_CONT <> 'X'"));
+    EXPECT_EQ(ds->RecordCount(), 2);
+}

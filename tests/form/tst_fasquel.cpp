@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -102,7 +104,9 @@ TEST_F(FormaFasquel, CreationSetsTheProgramTheLayoutAndTheStatisticsPage)
     EXPECT_EQ(forma->NotasVorbax->TituloForma, QStringLiteral("Liquidación Definitiva Tervaloma"));
     EXPECT_EQ(forma->DCOMCnction->ServerName, QStringLiteral("VFasquel.VFasquelDmr"));
     EXPECT_EQ(forma->DCOMCnction->ServerGUID, gStServerGUID);
-    EXPECT_EQ(gStSqlEmpleado, DtmFasquel->QryEmpleado->CommandText());
+    // The stored text is the one before the start-up's company change added its filter.
+    EXPECT_FALSE(gStSqlEmpleado.contains(QLatin1String("cod_empl = -1")));
+    EXPECT_TRUE(DtmFasquel->QryEmpleado->CommandText().startsWith(gStSqlEmpleado));
 
     // The monthly-base option comes first in its panel and starts ticked.
     EXPECT_TRUE(forma->CheckBox1());
@@ -120,8 +124,18 @@ TEST_F(FormaFasquel, CreationSetsTheProgramTheLayoutAndTheStatisticsPage)
             << esperado[i]->objectName().toStdString();
     EXPECT_EQ(forma->VxFecCesan->toolTip(), QStringLiteral("Fecha"));
 
-    // The statistics page is there until the first company change; the grid page is active.
-    EXPECT_TRUE(forma->EstadisticasVisibles());
+    // The host's company came in as a company change brings it: its row, its (empty) list,
+    // its parameters, today's date; the statistics page waits for a run.
+    EXPECT_TRUE(mostrados.isEmpty());
+    EXPECT_EQ(forma->cmbEmpresa->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(Application()->Tag, 1);
+    EXPECT_TRUE(forma->CdsGnEmpre->Active());
+    EXPECT_EQ(forma->VXDBQbe1->Empresa, QStringLiteral("1"));
+    ASSERT_TRUE(DtmFasquel->QryEmpleado->Active());
+    EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 0);
+    EXPECT_TRUE(DtmFasquel->QryNmParco->Active());
+    EXPECT_EQ(forma->EdtFecCesan->text(), DateToStr(Date()));
+    EXPECT_FALSE(forma->EstadisticasVisibles());
     EXPECT_EQ(forma->PgeProceso->currentWidget(), forma->tsGrid);
     EXPECT_EQ(forma->PgeProceso->tabText(0), QStringLiteral("Empleados a procesar"));
     EXPECT_EQ(forma->PgeProceso->tabText(1), QStringLiteral("Estadísticas del proceso"));
@@ -224,23 +238,48 @@ TEST_F(FormaFasquel, QueryByExampleNeedsThePermissionInCapitals)
 
 TEST_F(FormaFasquel, TheFourthCommandLineParameterFlagsAnSqlFragment)
 {
+    // The flag is read at creation and spent by the list's first opening, which the
+    // start-up's company change does: the fragment replaces the company filter then.
     VOpUnLoadDll();
+    const QString fragmento = QStringLiteral(" AND a.cod_empl = 31567890");
     struct Caso { QStringList parametros; bool sql; };
     const Caso casos[] = {
-        {{"prog", "a", "b", "c", "xSQLy"}, true},
-        {{"prog", "a", "b", "c", "sql"}, false},
-        {{"prog", "a", "b", "SQL"}, false},     // the third is not the fourth
+        {{"prog", "a", "b", "c", "SQL" + fragmento}, true},
+        {{"prog", "a", "b", "c", "xSQLy"}, true},      // "Ly" is no SQL: the opening fails
+        {{"prog", "a", "b", "c", "sql" + fragmento}, false},
+        {{"prog", "a", "b", "SQL" + fragmento}, false},     // the third is not the fourth
         {{"prog"}, false},
     };
     for (const Caso &c : casos) {
+        const std::string nombre = c.parametros.join(' ').toStdString();
+        mostrados.clear();
         qApp->setProperty(TApplication::kParamsProperty, c.parametros);
         CrearFormas();
-        ASSERT_NE(FrmFasquel, nullptr);
-        EXPECT_EQ(gBoSqlParam, c.sql) << c.parametros.join(' ').toStdString();
+        ASSERT_NE(FrmFasquel, nullptr) << nombre;
+        EXPECT_TRUE(mostrados.isEmpty()) << nombre;   // nothing shown during the load
+        QApplication::processEvents();
+        EXPECT_FALSE(gBoSqlParam) << nombre;
+        TDataSet &lista = *DtmFasquel->QryEmpleado;
+        if (!c.sql) {
+            EXPECT_TRUE(mostrados.isEmpty()) << nombre;
+            EXPECT_TRUE(lista.Active()) << nombre;
+            EXPECT_EQ(lista.RecordCount(), 0) << nombre;   // the company's empty list
+        } else if (c.parametros.last().startsWith(QLatin1String("SQL"))) {
+            EXPECT_TRUE(mostrados.isEmpty()) << nombre;
+            ASSERT_TRUE(lista.Active()) << nombre;
+            EXPECT_EQ(lista.RecordCount(), 1) << nombre;
+        } else {
+            // The failure is shown and nothing stays selected, so no run can use it.
+            ASSERT_EQ(mostrados.size(), 1) << nombre;
+            EXPECT_EQ(mostrados[0].flags & 0xF0, MB_ICONERROR);
+            EXPECT_EQ(FrmFasquel->cmbEmpresa->currentIndex(), -1) << nombre;
+            EXPECT_EQ(Application()->Tag, 0) << nombre;
+        }
         VOpUnLoadDll();
     }
     qApp->setProperty(TApplication::kParamsProperty, QVariant());
     gBoSqlParam = false;
+    mostrados.clear();
     CrearFormas();
     forma = FrmFasquel;
 }
@@ -514,6 +553,47 @@ TEST_F(CorridaFasquel, OneFailingEmployeeEndsWithErrors)
     errores.First();
     EXPECT_EQ(errores.FieldByName(QStringLiteral("TXT_ERRO")).AsString(),
               QStringLiteral("<b>1144056789</b>  Registro de prueba fallido"));
+
+    // "Errores" opens the error report: the run's list, then the server's rows of this
+    // session and company only (another process wrote them after the run began).
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("servidor"));
+        db.setDatabaseName(m_base);
+        ASSERT_TRUE(db.open());
+        const QString fila = QStringLiteral(
+            "INSERT INTO GN_DLOGE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, "
+            "COD_PROG, FEC_PROC, RMT_THRD, TXT_ERRO) VALUES ('PRUEBAS', '2026-12-26 10:00:00', "
+            "'A', %1, %2, 'PRUEBAS', 'VFasquel', '2026-12-26 10:00:00', 0, '%3')");
+        ejecutar(db, fila.arg(1).arg(gInSessionID).arg(QStringLiteral("Fila del servidor")));
+        ejecutar(db, fila.arg(1).arg(gInSessionID + 1).arg(QStringLiteral("Otra sesion")));
+        ejecutar(db, fila.arg(2).arg(gInSessionID).arg(QStringLiteral("Otra empresa")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("servidor"));
+    QString informe;
+    int abiertas = 0;
+    QTimer::singleShot(0, [&] {
+        auto *vista = qobject_cast<TfrxPreviewForm *>(QApplication::activeModalWidget());
+        if (!vista)
+            return;
+        ++abiertas;
+        informe = DtmGnLibre->RptErrores().dumpPreparedPages();
+        vista->close();
+    });
+    mostrados.clear();
+    forma->show();
+    QTest::mouseClick(forma->btnErrores, Qt::LeftButton);
+    EXPECT_TRUE(mostrados.isEmpty()) << mostrados.value(0).texto.toStdString();
+    EXPECT_EQ(abiertas, 1);
+    const qsizetype lista = informe.indexOf(QStringLiteral("Registro de prueba fallido"));
+    const qsizetype servidor = informe.indexOf(QStringLiteral("Fila del servidor"));
+    EXPECT_GE(lista, 0) << informe.left(2000).toStdString();
+    EXPECT_GT(servidor, lista);
+    EXPECT_EQ(informe.indexOf(QStringLiteral("Otra sesion")), -1);
+    EXPECT_EQ(informe.indexOf(QStringLiteral("Otra empresa")), -1);
+    EXPECT_GE(informe.indexOf(QStringLiteral("INDUSTRIAS ANDINAS DEL VALLE")), 0);
+    EXPECT_EQ(vistas, 1);   // the settlement report was not shown again
 }
 
 TEST_F(CorridaFasquel, OneRunAtATime)
@@ -563,6 +643,80 @@ TEST_F(CorridaFasquel, ListingThatFailsAsAWholeNeverEndsInSuccess)
         << mostrados[1].texto.toStdString();
     EXPECT_TRUE(forma->btnErrores->isEnabled());
     EXPECT_EQ(vistas, 0);                  // no report after a failed listing
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+}
+
+// The report's own data go wrong after the summary has been shown.
+class DatosDelReporte : public CorridaFasquel
+{
+protected:
+    void prepararBase(QSqlDatabase &db) override
+    {
+        // JUAN CARLOS: his salary base is a text.
+        ejecutar(db, QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'abc' WHERE COD_EMPL = "
+                                    "1144056789 AND PRO_CESO = 'C'"));
+    }
+
+    QStringList listaErrores() const
+    {
+        QStringList r;
+        TClientDataSet &lista = *DtmGnLibre->CdsRptErrores;
+        for (lista.First(); !lista.Eof(); lista.Next())
+            r << lista.FieldByName(QStringLiteral("TXT_ERRO")).AsString();
+        return r;
+    }
+};
+
+TEST_F(DatosDelReporte, AnEmployeeWhoseDataDoNotReadIsLeftOutRecordedAndShown)
+{
+    seleccionarTres();
+    forma->BitBtnProceso();
+
+    // The summary first, as the run always ends; then what the report left out.
+    ASSERT_EQ(mostrados.size(), 2);
+    EXPECT_EQ(lineasResumen().value(2), kExito);
+    EXPECT_EQ(mostrados[1].flags, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("1 empleado(s) no se incluyeron")))
+        << mostrados[1].texto.toStdString();
+    EXPECT_TRUE(forma->btnErrores->isEnabled());
+    EXPECT_TRUE(DtmGnLibre->gBoIndErro);
+    EXPECT_EQ(listaErrores(),
+              QStringList{QStringLiteral("<b>1144056789</b>  Contrato CT-000101: El valor «abc» "
+                                         "de la columna VAL_BASE de la tabla NM_BASES no es un "
+                                         "número.")});
+    // The preview shows the others, no figure for him.
+    EXPECT_EQ(vistas, 1);
+    EXPECT_GE(volcado.indexOf(QStringLiteral("LUZ MARINA")), 0);
+    EXPECT_EQ(volcado.indexOf(QStringLiteral("JUAN CARLOS")), -1);
+    EXPECT_EQ(empleadosListados(), QStringList{QStringLiteral("31567890/CT-000102")});
+}
+
+class ReporteSinTextoFinal : public DatosDelReporte
+{
+protected:
+    void prepararBase(QSqlDatabase &db) override
+    {
+        // Read only by the report's footer, after the summary.
+        ejecutar(db, QStringLiteral("DROP TABLE GN_TEXPR"));
+    }
+};
+
+TEST_F(ReporteSinTextoFinal, AReportThatCannotBePreparedIsAnErrorOfTheRun)
+{
+    seleccionarTres();
+    forma->BitBtnProceso();
+
+    ASSERT_EQ(mostrados.size(), 2);
+    EXPECT_EQ(lineasResumen().value(2), kExito);
+    EXPECT_EQ(mostrados[1].flags & 0xF0, MB_ICONERROR);
+    EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("No se pudo preparar el reporte: ")))
+        << mostrados[1].texto.toStdString();
+    EXPECT_TRUE(mostrados[1].texto.contains(QStringLiteral("GN_TEXPR"), Qt::CaseInsensitive));
+    EXPECT_TRUE(forma->btnErrores->isEnabled());
+    const QStringList errores = listaErrores();
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_EQ(errores[0], mostrados[1].texto);
+    EXPECT_EQ(vistas, 0);
     EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
 }
 

@@ -1,13 +1,24 @@
 // The host's batch road end to end: vorbax-host run with no display, the module loaded at run
 // time, the settlement run on a copy of the demo database, the report exported to PDF and
 // read back with pdftotext.
+#include "scratchdatabase.h"
 #include "testsupport.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,13 +43,18 @@ protected:
     }
 
     // The host with no display at all: it must choose the offscreen platform itself.
-    Corrida anfitrion(const QStringList &opciones) const
+    Corrida anfitrion(const QStringList &opciones, const QString &carpetaTrabajo = QString(),
+                      const QString &runtime = QString()) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(v));
+        if (!runtime.isNull())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         p.setProcessEnvironment(env);
+        if (!carpetaTrabajo.isEmpty())
+            p.setWorkingDirectory(carpetaTrabajo);
         p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
                 QStringList{QStringLiteral("--alias"), m_base} + opciones);
         Corrida r;
@@ -64,8 +80,90 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
+    void ejecutarEnBase(const QString &sql) const
+    {
+        const QString nombre = QStringLiteral("lote-preparar");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+            db.setDatabaseName(m_base);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    }
+
+    QByteArray huellaBase() const
+    {
+        QFile f(m_base);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+    // Every line of standard error is the host's own.
+    static void soloLineasPropias(const QString &errores)
+    {
+        for (const QString &l : errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            EXPECT_TRUE(l.startsWith(QStringLiteral("vorbax-host: "))) << l.toStdString();
+    }
+
     QString m_carpeta;
     QString m_base;
+};
+
+// Stands between the host and the database server. The first time a client sends the
+// mark, every connection is cut and nothing listens any more: to the host, the server has
+// stopped.
+class ServidorQueSeDetiene : public QObject
+{
+public:
+    ServidorQueSeDetiene(const QString &host, int puerto, QByteArray marca)
+        : m_host(host), m_puerto(quint16(puerto)), m_marca(std::move(marca))
+    {
+        connect(&m_escucha, &QTcpServer::newConnection, this, [this] { aceptar(); });
+        m_escucha.listen(QHostAddress::LocalHost);
+    }
+
+    quint16 puerto() const { return m_escucha.serverPort(); }
+    bool detenido() const { return m_detenido; }
+
+private:
+    void aceptar()
+    {
+        while (QTcpSocket *cliente = m_escucha.nextPendingConnection()) {
+            auto *servidor = new QTcpSocket(this);
+            cliente->setParent(this);
+            servidor->connectToHost(m_host, m_puerto);
+            m_sockets << cliente << servidor;
+            connect(cliente, &QTcpSocket::readyRead, this, [this, cliente, servidor] {
+                const QByteArray datos = cliente->readAll();
+                if (datos.toUpper().contains(m_marca))
+                    detener();
+                else
+                    servidor->write(datos);
+            });
+            connect(servidor, &QTcpSocket::readyRead, this,
+                    [cliente, servidor] { cliente->write(servidor->readAll()); });
+            connect(cliente, &QTcpSocket::disconnected, servidor, &QTcpSocket::disconnectFromHost);
+            connect(servidor, &QTcpSocket::disconnected, cliente, &QTcpSocket::disconnectFromHost);
+        }
+    }
+
+    void detener()
+    {
+        m_detenido = true;
+        m_escucha.close();
+        for (QTcpSocket *s : std::as_const(m_sockets))
+            s->abort();
+    }
+
+    QTcpServer m_escucha;
+    QString m_host;
+    quint16 m_puerto;
+    QByteArray m_marca;
+    QList<QTcpSocket *> m_sockets;
+    bool m_detenido = false;
 };
 
 } // namespace
@@ -125,11 +223,171 @@ TEST_F(LoteAnfitrion, ARunThatCannotEndExitsNonZeroWithItsMessage)
         {{QStringLiteral("--todos"), QStringLiteral("--pdf"),
           m_carpeta + QStringLiteral("/no/existe/x.pdf")},
          QStringLiteral("no existe")},
+        // Hostile options get their own messages, not a later step's.
+        {{QStringLiteral("--empresa"), QStringLiteral("  "), QStringLiteral("--todos")},
+         QStringLiteral("' no es válido: debe ser un número entero")},
+        {{QStringLiteral("--empresa"), QStringLiteral("1 OR 1=1"), QStringLiteral("--todos")},
+         QStringLiteral("El código de empresa '1 OR 1=1' no es válido")},
+        {{QStringLiteral("--condicion"), QStringLiteral("nom_empl es nulo OR 1=1")},
+         QStringLiteral("tiene texto que no es parte de ella: «OR 1=1»")},
+        {{QStringLiteral("--condicion"), QStringLiteral("nom_empl no es nulo ; DELETE")},
+         QStringLiteral("tiene texto que no es parte de ella: «; DELETE»")},
     };
     for (const Caso &c : casos) {
         const Corrida r = anfitrion(c.opciones);
         EXPECT_EQ(r.codigo, 1) << c.opciones.join(' ').toStdString();
         EXPECT_TRUE(r.salida.isEmpty()) << r.salida.join('|').toStdString();
         EXPECT_TRUE(r.errores.contains(c.mensaje)) << r.errores.toStdString();
+        EXPECT_FALSE(r.errores.contains(QStringLiteral("No Existe Código de Conceptos")));
     }
+}
+
+TEST_F(LoteAnfitrion, APdfThatWouldReplaceTheDatabaseIsRefusedBeforeTheRun)
+{
+    const QByteArray antes = huellaBase();
+    ASSERT_FALSE(antes.isEmpty());
+    const QString enlace = m_carpeta + QStringLiteral("/enlace.pdf");
+    const QString duro = m_carpeta + QStringLiteral("/duro.pdf");
+    ASSERT_TRUE(QFile::link(m_base, enlace));
+    ASSERT_EQ(::link(QFile::encodeName(m_base).constData(), QFile::encodeName(duro).constData()),
+              0);
+    QDir(m_carpeta).mkpath(QStringLiteral("sub"));
+    const QStringList destinos = {m_base, QStringLiteral("demo.sqlite"),
+                                  QStringLiteral("sub/../demo.sqlite"), enlace, duro};
+    for (const QString &destino : destinos) {
+        const Corrida r = anfitrion({QStringLiteral("--todos"), QStringLiteral("--pdf"), destino},
+                                    m_carpeta);
+        EXPECT_EQ(r.codigo, 1) << destino.toStdString();
+        EXPECT_TRUE(r.salida.isEmpty()) << r.salida.join('|').toStdString();
+        EXPECT_TRUE(r.errores.contains(QStringLiteral("es la base de datos")))
+            << r.errores.toStdString();
+        EXPECT_EQ(huellaBase(), antes) << destino.toStdString();
+    }
+    // The module the host loaded is held too.
+    const QString modulo = m_carpeta + QStringLiteral("/CFasquel.vxmd");
+    ASSERT_TRUE(QFile::copy(vxtest::binaryDir() + QStringLiteral("/bin/CFasquel.vxmd"), modulo));
+    const Corrida r = anfitrion({QStringLiteral("--modulo"), modulo, QStringLiteral("--todos"),
+                                 QStringLiteral("--pdf"), modulo});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_TRUE(r.errores.contains(QStringLiteral("que la sesión tiene abierto")))
+        << r.errores.toStdString();
+}
+
+TEST_F(LoteAnfitrion, AReportThatIsNotWrittenNeverEndsInSuccess)
+{
+    // The path is a folder: the export fails after the listing.
+    const QString carpetaPdf = m_carpeta + QStringLiteral("/es-carpeta.pdf");
+    ASSERT_TRUE(QDir().mkpath(carpetaPdf));
+    const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("2"),
+                                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                                 QStringLiteral("--todos"), QStringLiteral("--pdf"), carpetaPdf});
+    EXPECT_EQ(r.codigo, 1);
+    ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
+    EXPECT_EQ(r.salida[1], QStringLiteral("Registros procesados: 10 de 10"));
+    EXPECT_TRUE(r.salida[2].startsWith(QStringLiteral("No se generó el reporte: ")))
+        << r.salida[2].toStdString();
+    EXPECT_FALSE(r.salida.join('\n').contains(QStringLiteral("Exitosamente")));
+    EXPECT_FALSE(r.errores.contains(QStringLiteral("reporte exportado")));
+    soloLineasPropias(r.errores);
+}
+
+TEST_F(LoteAnfitrion, OutputHoldsOnlyTheHostsAndTheModulesLines)
+{
+    // A runtime folder Qt complains about.
+    const QString runtime = m_carpeta + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                       | QFileDevice::ExeOther);
+    const QString pdf = m_carpeta + QStringLiteral("/empresa2.pdf");
+    const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("2"),
+                                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf},
+                                QString(), runtime);
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
+    EXPECT_EQ(r.salida[2], QStringLiteral("Proceso Terminado Exitosamente."));
+    soloLineasPropias(r.errores);
+}
+
+TEST_F(LoteAnfitrion, ATextInANumericColumnFailsThatEmployeeAndTheRunGoesOn)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ejecutarEnBase(QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'abc' WHERE COD_EMPL = "
+                                  "1144056789 AND PRO_CESO = 'C'"));
+    const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+    const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("1"),
+                                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                                 QStringLiteral("--condicion"),
+                                 QStringLiteral("cod_empl = 1144056789"),
+                                 QStringLiteral("--condicion"),
+                                 QStringLiteral("O cod_empl = 31567890"),
+                                 QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.codigo, 2) << r.errores.toStdString();
+    ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
+    EXPECT_EQ(r.salida[2], QStringLiteral("Proceso Terminado con Errores. Ver Detalle."));
+    EXPECT_TRUE(r.errores.contains(QStringLiteral(
+        "vorbax-host: 1144056789  Contrato CT-000101: El valor «abc» de la columna VAL_BASE "
+        "de la tabla NM_BASES no es un número.")))
+        << r.errores.toStdString();
+    const QString texto = textoDelPdf(pdf);
+    EXPECT_GE(texto.indexOf(QStringLiteral("LUZ MARINA")), 0) << texto.left(500).toStdString();
+    EXPECT_EQ(texto.indexOf(QStringLiteral("JUAN CARLOS")), -1);
+}
+
+TEST_F(LoteAnfitrion, AServerThatStopsWhileTheReportIsPreparedNeverEndsInSuccess)
+{
+    if (!ScratchDatabase::backendAvailable(ScratchDatabase::Postgres))
+        GTEST_SKIP() << "PostgreSQL not started (scripts/with-postgres.sh)";
+    ScratchDatabase base(ScratchDatabase::Postgres);
+    ASSERT_TRUE(base.loadDemo());
+    const TSqlConnectionSettings datos = base.settings();
+    // The closing text is read by the report's footer only, long after the listing.
+    ServidorQueSeDetiene servidor(datos.host, datos.port, QByteArrayLiteral("GN_TEXPR"));
+    ASSERT_GT(servidor.puerto(), 0);
+
+    const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+    QFile viejo(pdf);
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("%PDF-1.4 el reporte de ayer");
+    viejo.close();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    QEventLoop espera;
+    QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+    QTimer::singleShot(120000, &espera, &QEventLoop::quit);
+    p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
+            {QStringLiteral("--protocolo"), QStringLiteral("PGSQL"), QStringLiteral("--servidor"),
+             QStringLiteral("127.0.0.1:%1").arg(servidor.puerto()), QStringLiteral("--alias"),
+             datos.databaseName, QStringLiteral("--usuario"), datos.user,
+             QStringLiteral("--empresa"), QStringLiteral("2"), QStringLiteral("--fecha"),
+             QStringLiteral("26/12/2026"), QStringLiteral("--todos"), QStringLiteral("--pdf"),
+             pdf});
+    espera.exec();
+    ASSERT_EQ(p.state(), QProcess::NotRunning) << "the host did not end";
+    const QStringList salida = QString::fromLocal8Bit(p.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+
+    EXPECT_TRUE(servidor.detenido());
+    EXPECT_EQ(p.exitCode(), 1) << errores.toStdString();
+    ASSERT_EQ(salida.size(), 3) << salida.join('|').toStdString() << errores.toStdString();
+    EXPECT_EQ(salida[1], QStringLiteral("Registros procesados: 10 de 10"));
+    EXPECT_TRUE(salida[2].startsWith(QStringLiteral("No se generó el reporte: Se perdió la "
+                                                    "conexión con la base de datos")))
+        << salida[2].toStdString();
+    EXPECT_FALSE(salida.join('\n').contains(QStringLiteral("Exitosamente")));
+    // One clear message, nothing of the driver's.
+    soloLineasPropias(errores);
+    const QStringList lineas = errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1) << errores.toStdString();
+    EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("vorbax-host: Se perdió la conexión")));
+    EXPECT_FALSE(lineas[0].contains(QStringLiteral("()")));
+    // The old report stays as it was.
+    ASSERT_TRUE(viejo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(viejo.readAll(), QByteArrayLiteral("%PDF-1.4 el reporte de ayer"));
 }

@@ -200,8 +200,10 @@ TEST_P(EncabezadoReporte, OnlyAnUpperCaseSTakesTheAccumulatedRoad)
                              .arg(QLatin1String(rot))
                          + kClaveE06);
         imprimir(kE06);
-        // The server's days (01/08/2024 to 12/12/2026) and the salary base of road 1.
-        EXPECT_EQ(impreso(QStringLiteral("QRLblDiasTrab")), QStringLiteral("852"));
+        // The server's days (01/08/2024 to 12/12/2026, 852, less the 3 days of unpaid leave:
+        // the same 849 as the accumulated road) and the salary base of road 1.
+        EXPECT_EQ(impreso(QStringLiteral("QRLblDiasTrab")), QStringLiteral("849"));
+        EXPECT_EQ(impreso(QStringLiteral("QRLblDiasNoTrab")), QStringLiteral("3"));
         EXPECT_EQ(impreso(QStringLiteral("QRLblDiasEmpr")), QStringLiteral("866"));
         EXPECT_EQ(impreso(QStringLiteral("QRLAuxTran")), m("$ 200,000.00"));
     }

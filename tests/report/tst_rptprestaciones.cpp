@@ -584,6 +584,25 @@ TEST_P(PrestacionesReporte, BonusBaseOfTheCurrentContract)
     EXPECT_EQ(double(reporte.dm().calculaBasePrima()), 1200000.0);
 }
 
+TEST_P(PrestacionesReporte, BonusBaseWithNoAccrualCountsOnlyThisSettlementDate)
+{
+    VX_REQUIERE_BACKEND(reporte);
+    borrar("NM_BASES", kE01, QStringLiteral(" AND PRO_CESO = 'P'"));
+    correr(seleccion(kE01), false);
+    reporte.dm().TblLocal->First();
+    // No accrual left for the contract: no cut-off date from its payroll history.
+    borrar("NM_PRENO", kE01);
+    borrar("NM_ACUMU", kE01);
+    EXPECT_EQ(double(reporte.dm().calculaBasePrima()), 0.0);
+
+    base(kE01, "P", 220, 100, 1000000);                      // this settlement (26/12/2026)
+    base(kE01, "P", 221, 127, 50000, "2026-12-26 10:30:00"); // the same day: subtracts
+    base(kE01, "P", 220, 125, 400000, "2025-12-26 00:00:00"); // an earlier settlement
+    base(kE01, "P", 220, 125, 300000, "1899-12-30 00:00:00"); // dated "no date"
+    base(kE01, "P", 220, 125, 200000, "2027-06-30 00:00:00"); // a later one
+    EXPECT_EQ(double(reporte.dm().calculaBasePrima()), 950000.0);
+}
+
 TEST_P(PrestacionesReporte, AdvancesQueryKeepsItsKeyColumnsInEveryDialect)
 {
     VX_REQUIERE_BACKEND(reporte);

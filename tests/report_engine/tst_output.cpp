@@ -176,13 +176,14 @@ TEST_F(OutputReport, PreviewZoomsNavigatesAndFinds)
     form->lastPage();
     EXPECT_EQ(form->statusText(), QStringLiteral("Página 2 de 2, 100 %"));
 
-    // Find walks the hits in page order, then says there are no more.
+    // Find walks the hits in page order, then goes round to the first page again.
     form->firstPage();
     ASSERT_TRUE(form->findText(QStringLiteral("página")));
     EXPECT_EQ(form->pageIndex(), 0);
     ASSERT_TRUE(form->findText(QStringLiteral("página")));
     EXPECT_EQ(form->pageIndex(), 1);
-    EXPECT_FALSE(form->findText(QStringLiteral("página")));
+    ASSERT_TRUE(form->findText(QStringLiteral("página")));
+    EXPECT_EQ(form->pageIndex(), 0);
     EXPECT_FALSE(form->findText(QStringLiteral("no aparece")));
 
     form->firstPage();
@@ -190,4 +191,32 @@ TEST_F(OutputReport, PreviewZoomsNavigatesAndFinds)
     EXPECT_EQ(shot.size(), QSize(816, 1056));
     EXPECT_GT(inkShare(shot), 0.005);
     shot.save(vxtest::scratchDir(QStringLiteral("report_preview")) + QStringLiteral("/p1.png"));
+}
+
+TEST_F(OutputReport, StreamingExportDrawsWhatTheKeptPagesDraw)
+{
+    // Rich text, two pages and the page count: the same file either way.
+    const QString dir = vxtest::scratchDir(QStringLiteral("report_stream"));
+    const QString kept = dir + QStringLiteral("/guardadas.pdf");
+    const QString streamed = dir + QStringLiteral("/flujo.pdf");
+    ASSERT_EQ(report.ExportToPDF(kept), 2);
+    report.ClearPreparedPages();
+    ASSERT_EQ(report.ExportToPDF(streamed), 2);
+    EXPECT_TRUE(report.PreparedPages().isEmpty());
+
+    int rc = 0;
+    const QString a = rpttest::run(QStringLiteral("pdftotext"), {kept, QStringLiteral("-")}, &rc);
+    const QString b = rpttest::run(QStringLiteral("pdftotext"), {streamed, QStringLiteral("-")},
+                                   &rc);
+    EXPECT_TRUE(a.contains(QStringLiteral("Página 2 de 2")));
+    EXPECT_EQ(a, b);
+    for (const QString &pdf : {kept, streamed})
+        rpttest::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                  QStringLiteral("50"), pdf, pdf}, &rc);
+    for (const char *page : {"-1.png", "-2.png"}) {
+        const QImage x(kept + QLatin1String(page));
+        const QImage y(streamed + QLatin1String(page));
+        ASSERT_FALSE(x.isNull()) << page;
+        EXPECT_TRUE(x == y) << page;
+    }
 }

@@ -77,7 +77,9 @@ TEST_P(AppServer, AnswersColumnsWithTheirTypes)
     EXPECT_EQ(column(r, "TEX_PROG").type, QMetaType::QString);
     EXPECT_EQ(value(r, 0, "RMT_GRAN").toLongLong(), 5000000000LL);
     EXPECT_EQ(value(r, 0, "COD_EMPL").toDouble(), 1234567890123.0);
-    EXPECT_EQ(value(r, 0, "FEC_CESA").toDateTime(), QDateTime(QDate(2026, 12, 26), QTime(0, 0)));
+    // Dates come as their wall-clock value, whatever the machine's time zone.
+    EXPECT_EQ(value(r, 0, "FEC_CESA").toDateTime(),
+              QDateTime(QDate(2026, 12, 26), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(value(r, 1, "NRO_CONT").toString(), QStringLiteral("C'002"));
     // NULL comes back as a null value of the column's type.
     const QVariant memo = value(r, 1, "TEX_PROG");
@@ -105,7 +107,7 @@ TEST_P(AppServer, DatesRoundTripAndComputedDatesAreDates)
         "DtsPTipos", "SELECT FEC_CESA FROM NM_TIPOS WHERE FEC_CESA = :P_FEC_CESA",
         params({{"P_FEC_CESA", when}}));
     ASSERT_EQ(r.rows.size(), 1);
-    EXPECT_EQ(r.rows[0][0].toDateTime(), when);
+    EXPECT_EQ(r.rows[0][0].toDateTime(), QDateTime(when.date(), when.time(), Qt::UTC));
 
     // The period's first and last day are inside a range of date parameters.
     const TProviderResult range = server->openProvider(
@@ -118,7 +120,7 @@ TEST_P(AppServer, DatesRoundTripAndComputedDatesAreDates)
         "DtspTemporal", "SELECT MAX(FEC_CESA) AS FEC_CESA FROM NM_TIPOS WHERE COD_EMPR = :E",
         params({{"E", 1}}));
     EXPECT_EQ(max.columns[0].type, QMetaType::QDateTime);
-    EXPECT_EQ(max.rows[0][0].toDateTime(), QDateTime(QDate(2026, 12, 26), QTime(0, 0)));
+    EXPECT_EQ(max.rows[0][0].toDateTime(), QDateTime(QDate(2026, 12, 26), QTime(0, 0), Qt::UTC));
 
     const TProviderResult none = server->openProvider(
         "DtspTemporal", "SELECT MAX(FEC_CESA) AS FEC_CESA FROM NM_TIPOS WHERE COD_EMPR = :E",
@@ -299,6 +301,74 @@ TEST_P(AppServer, ReconnectsAfterALostConnection)
     EXPECT_FALSE(server->isOpen());
     EXPECT_EQ(server->openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {}).rows[0][0]
                   .toInt(), 3);
+}
+
+TEST_P(AppServer, ATextInANumericColumnIsRefusedNamingTableAndColumn)
+{
+    if (GetParam() != ScratchDatabase::Sqlite)
+        GTEST_SKIP() << "only SQLite keeps a text in a numeric column";
+    db->exec("CREATE TABLE NM_BASES (COD_EMPL DOUBLE PRECISION, VAL_BASE DOUBLE PRECISION,"
+             " CAN_DIAS INTEGER)");
+    db->exec("INSERT INTO NM_BASES VALUES (1, 1500000, 30)");
+    const auto read = [&](const char *where) {
+        return server->openProvider("DtsPX", QStringLiteral("SELECT VAL_BASE, CAN_DIAS FROM "
+                                                            "NM_BASES WHERE %1")
+                                                 .arg(QLatin1String(where)), {});
+    };
+    EXPECT_EQ(value(read("COD_EMPL = 1"), 0, "VAL_BASE").toDouble(), 1500000.0);
+    struct Case { const char *row; const char *value; const char *column; };
+    const Case cases[] = {
+        {"2, 'abc', 30", "abc", "VAL_BASE"},
+        {"2, 'NaN', 30", "NaN", "VAL_BASE"},
+        {"2, 'Infinity', 30", "Infinity", "VAL_BASE"},
+        {"2, '1.500.000', 30", "1.500.000", "VAL_BASE"},
+        {"2, 10, 'treinta'", "treinta", "CAN_DIAS"},
+    };
+    for (const Case &c : cases) {
+        db->exec("DELETE FROM NM_BASES WHERE COD_EMPL = 2");
+        db->exec(QStringLiteral("INSERT INTO NM_BASES VALUES (%1)").arg(QLatin1String(c.row)));
+        try {
+            read("COD_EMPL = 2");
+            ADD_FAILURE() << c.row << ": no error";
+        } catch (const EConvertError &e) {
+            const QString expected = QStringLiteral("El valor «%1» de la columna %2 de la tabla "
+                                                    "NM_BASES no es un número.")
+                                         .arg(QLatin1String(c.value), QLatin1String(c.column));
+            EXPECT_EQ(e.Message(), expected);
+        }
+    }
+    // A number kept as text by the column's affinity still reads; so does NULL.
+    db->exec("DELETE FROM NM_BASES WHERE COD_EMPL = 2");
+    db->exec("INSERT INTO NM_BASES VALUES (2, ' 12.5 ', NULL)");
+    EXPECT_EQ(value(read("COD_EMPL = 2"), 0, "VAL_BASE").toDouble(), 12.5);
+}
+
+TEST_P(AppServer, ADatabaseLockedByAnotherWriterIsBusyNotDamaged)
+{
+    if (GetParam() != ScratchDatabase::Sqlite)
+        GTEST_SKIP() << "the lock of a database file";
+    server->close();
+    QSqlQuery lock(db->direct());
+    ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(lock.exec("INSERT INTO NM_TIPOS (COD_EMPR) VALUES (9)"));
+    TSqlConnectionSettings s = db->settings();
+    s.options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=200");
+    TSqlAppServer other(s);
+    try {
+        other.open();
+        other.openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {});
+        ADD_FAILURE() << "no error";
+    } catch (const EServerError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("está ocupada (bloqueada por otro "
+                                                        "programa); intente de nuevo")))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("no es una base de datos")));
+    }
+    ASSERT_TRUE(lock.exec("ROLLBACK"));
+    // Once the other writer is done, the same server opens and reads.
+    other.open();
+    EXPECT_EQ(other.openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {}).rows[0][0].toInt(),
+              3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AppServer,

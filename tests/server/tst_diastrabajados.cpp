@@ -80,17 +80,20 @@ TEST_P(DiasTrabajados, CountsTheSpanAndTheAbsencesInIt)
         double worked, notWorked;
     };
     const Case cases[] = {
+        // Days worked are the span's commercial days less the days not worked.
         // Leaving before the settlement: the span ends at the leaving date.
-        {dt("2026-12-26"), dt("2026-01-01"), dt("2026-06-30"), "C001", 180, 5 + 5},
+        {dt("2026-12-26"), dt("2026-01-01"), dt("2026-06-30"), "C001", 180 - 10, 5 + 5},
         // No leaving date, or one after the settlement: the settlement date ends it.
-        {dt("2026-12-26"), dt("2026-01-01"), nullDate, "C001", 356, 5 + 5 + 1.5},
-        {dt("2026-12-26"), dt("2026-01-01"), dt("2027-01-15"), "C001", 356, 5 + 5 + 1.5},
-        {dt("2026-12-29"), dt("2026-01-01"), QVariant(), "C001", 359, 5 + 5 + 1.5 + 2},
+        {dt("2026-12-26"), dt("2026-01-01"), nullDate, "C001", 356 - 11.5, 5 + 5 + 1.5},
+        {dt("2026-12-26"), dt("2026-01-01"), dt("2027-01-15"), "C001", 356 - 11.5, 11.5},
+        {dt("2026-12-29"), dt("2026-01-01"), QVariant(), "C001", 359 - 13.5, 5 + 5 + 1.5 + 2},
         // The zero date is no leaving date; platform date numbers are dates too.
-        {46382.0, 46023.0, 0.0, "C001", 356, 11.5},
-        {dt("2026-12-26"), dt("2026-01-01"), dt("2026-06-30"), "C002", 180, 10},
+        {46382.0, 46023.0, 0.0, "C001", 356 - 11.5, 11.5},
+        {dt("2026-12-26"), dt("2026-01-01"), dt("2026-06-30"), "C002", 180 - 10, 10},
         {dt("2026-12-26"), dt("2026-08-01"), dt("2026-06-30"), "C001", 0, 0},
         {dt("2026-12-26"), dt("2026-01-01"), dt("2026-06-30"), "C009", 180, 0},
+        // Absences over the whole span: no day worked, never fewer than none.
+        {dt("2026-04-10"), dt("2026-04-01"), QVariant(), "C002", 0, 10},
     };
     for (const Case &c : cases) {
         QVariantList results;

@@ -140,13 +140,50 @@ TEST(SqlText, DateParametersBindAsStoredText)
 
 TEST(SqlText, ReadsStoredDateTexts)
 {
-    EXPECT_EQ(TSqlDialect::parseDateText("2026-12-26 08:30:15"),
-              QDateTime(QDate(2026, 12, 26), QTime(8, 30, 15)));
-    EXPECT_EQ(TSqlDialect::parseDateText("2026-12-26"), QDateTime(QDate(2026, 12, 26), QTime()));
-    EXPECT_EQ(TSqlDialect::parseDateText("2026-12-26T08:30:15.250"),
-              QDateTime(QDate(2026, 12, 26), QTime(8, 30, 15, 250)));
+    // Wall-clock values: no time zone is applied, so no local time can shift or refuse them.
+    const struct
+    {
+        const char *text;
+        QDateTime expected;
+    } cases[] = {
+        {"2026-12-26 08:30:15", QDateTime(QDate(2026, 12, 26), QTime(8, 30, 15), Qt::UTC)},
+        {"2026-12-26", QDateTime(QDate(2026, 12, 26), QTime(0, 0), Qt::UTC)},
+        {"  2026-12-26  ", QDateTime(QDate(2026, 12, 26), QTime(0, 0), Qt::UTC)},
+        {"2026-12-26T08:30:15.250", QDateTime(QDate(2026, 12, 26), QTime(8, 30, 15, 250), Qt::UTC)},
+        {"2026-12-26 08:30:15.5", QDateTime(QDate(2026, 12, 26), QTime(8, 30, 15, 500), Qt::UTC)},
+        {"2026-12-26 08:30", QDateTime(QDate(2026, 12, 26), QTime(8, 30), Qt::UTC)},
+        {"2024-02-29 23:59:59", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC)},
+        // The hour that a daylight-saving change skips in many zones.
+        {"2026-03-08 02:30:00", QDateTime(QDate(2026, 3, 8), QTime(2, 30), Qt::UTC)},
+        {"2026-02-29", QDateTime()},
+        {"2026-12-26 24:00:00", QDateTime()},
+        {"2026-12-26 08:3a:15", QDateTime()},
+        {"C001", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto &c : cases) {
+        const QDateTime read = TSqlDialect::parseDateText(QString::fromUtf8(c.text));
+        EXPECT_EQ(read.isValid(), c.expected.isValid()) << c.text;
+        if (c.expected.isValid()) {
+            EXPECT_EQ(read.date(), c.expected.date()) << c.text;
+            EXPECT_EQ(read.time(), c.expected.time()) << c.text;
+        }
+    }
     for (const char *notDate : {"2026-13-01", "26/12/2026", "C001", "2026-12-26 25:00:00", ""})
         EXPECT_FALSE(TSqlDialect::looksLikeDateText(QString::fromUtf8(notDate))) << notDate;
+}
+
+TEST(SqlText, WritesDatesAsStoredTexts)
+{
+    const TSqliteDialect dialect;
+    EXPECT_EQ(dialect.parameterValue(QDateTime(QDate(2026, 12, 26), QTime(8, 5, 9))).toString(),
+              "2026-12-26 08:05:09");
+    EXPECT_EQ(dialect.parameterValue(QDateTime(QDate(2026, 12, 26), QTime(8, 5, 9), Qt::UTC))
+                  .toString(), "2026-12-26 08:05:09");
+    EXPECT_EQ(dialect.parameterValue(QDate(987, 1, 2)).toString(), "0987-01-02 00:00:00");
+    // A platform date-time number declared as a date: days since 30 December 1899.
+    EXPECT_EQ(dialect.parameterValue(46382.75, QMetaType::QDateTime).toString(),
+              "2026-12-26 18:00:00");
 }
 
 } // namespace

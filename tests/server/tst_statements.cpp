@@ -59,12 +59,6 @@ QVector<Param> key(const char *company = "P_COD_EMPR", double employee = kEmploy
             {"P_NRO_CONT", QString::fromLatin1(contract), QMetaType::QString}};
 }
 
-QVector<Param> operator+(QVector<Param> a, const QVector<Param> &b)
-{
-    a += b;
-    return a;
-}
-
 QVector<Param> company() { return {{"P_COD_EMPR", kCompany, QMetaType::Short}}; }
 
 QStringList employeeList()

@@ -46,7 +46,9 @@ TEST_F(FormaProcesos, StartUpListsTheCompaniesAndSelectsTheHostsOne)
     EXPECT_EQ(form.cmbEmpresa->currentText(), QStringLiteral("2"));
     EXPECT_EQ(Application()->Tag, 2);
     EXPECT_TRUE(form.DCOMCnction->Connected());
-    EXPECT_FALSE(form.CdsGnEmpre->Active());          // no change event at start-up
+    // Selected as a change selects it: the company row is there for the first run.
+    ASSERT_TRUE(form.CdsGnEmpre->Active());
+    EXPECT_EQ(form.CdsGnEmpre->FieldByName(QStringLiteral("COD_EMPR")).AsInteger(), 2);
     EXPECT_FALSE(form.VXDBQbe1->isEnabled());         // until a form grants the permission
     EXPECT_FALSE(form.BitBtnTodos->isEnabled());
     EXPECT_EQ(form.DCOMCnction->ServerName, gStServerName);
@@ -55,10 +57,22 @@ TEST_F(FormaProcesos, StartUpListsTheCompaniesAndSelectsTheHostsOne)
 TEST_F(FormaProcesos, AnUnknownHostCompanyLeavesNothingSelected)
 {
     gStParEmp = QStringLiteral("77");
+    Application()->Tag = 5;
     TFrmFormaProcesos form;
     form.DoCreate();
     EXPECT_EQ(form.cmbEmpresa->currentIndex(), -1);
     EXPECT_EQ(form.EmpresaSeleccionada(), -1);
+    EXPECT_EQ(Application()->Tag, 0);
+    EXPECT_FALSE(form.CdsGnEmpre->Active());
+    // A run asks for a company in so many words.
+    try {
+        form.VerificarEmpresa();
+        ADD_FAILURE() << "no company, no refusal";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("No hay una empresa seleccionada")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_F(FormaProcesos, CompanyChangeSetsTagAndTheCompanyRow)

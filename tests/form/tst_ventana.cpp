@@ -1,0 +1,314 @@
+// The window as a clerk meets it: the first run straight after start-up, one message for a
+// bad date, the window's size on the screen, the grid's columns and Qt's own texts.
+#include "formafixture.h"
+
+#include "DFasquelForma.h"
+#include "UGnLibre.h"
+#include "dbgrid.h"
+#include "formatting.h"
+#include "frxpreviewform.h"
+#include "frxreport.h"
+#include "hostwindow.h"
+#include "idioma.h"
+#include "modulehost.h"
+#include "sclientdataset.h"
+#include "vxfecha.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString kExito = QStringLiteral("Proceso Terminado Exitosamente.");
+
+class VentanaFasquel : public FormaFasquel
+{
+protected:
+    void SetUp() override
+    {
+        FormaFasquel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        forma->AlMostrarVista = [this](TfrxPreviewForm &vista) {
+            ++vistas;
+            volcado = DtmFasquel->frxRptFasquel->dumpPreparedPages();
+            Q_UNUSED(vista);
+        };
+    }
+
+    // "Todos", then "Preliminar", as the clerk clicks them.
+    void todosYCorrer()
+    {
+        forma->BitBtnTodos->click();
+        forma->BitBtnAcepta->click();
+    }
+
+    // The companies of the listed contracts.
+    QSet<int> empresasListadas() const
+    {
+        QSet<int> r;
+        TDataSet &lista = *DtmFasquel->QryEmpleado;
+        for (lista.First(); !lista.Eof(); lista.Next())
+            r.insert(lista.FieldByName(QStringLiteral("cod_empr")).AsInteger());
+        return r;
+    }
+
+    bool huboResumenExitoso() const
+    {
+        for (const Mostrado &m : mostrados)
+            if (m.texto.startsWith(QStringLiteral("Tiempo Total de Liquidación: ")))
+                return m.texto.endsWith(kExito);
+        return false;
+    }
+
+    int vistas = 0;
+    QString volcado;
+};
+
+class EmpresaAjena : public VentanaFasquel
+{
+protected:
+    void prepararSesion() override { gStParEmp = QStringLiteral("77"); }
+};
+
+} // namespace
+
+// ---- the first run -------------------------------------------------------------------------
+
+TEST_F(VentanaFasquel, TheFirstRunWithoutTouchingTheCompanyIsTheRunOfThatCompany)
+{
+    // Start-up with host company 1; nothing touched but the date, "Todos" and "Preliminar".
+    forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+    todosYCorrer();
+    ASSERT_TRUE(huboResumenExitoso()) << mostrados.value(0).texto.toStdString();
+    EXPECT_EQ(DtmFasquel->QryEmpleado->RecordCount(), 16);     // company 1's contracts
+    EXPECT_EQ(empresasListadas(), QSet<int>{1});
+    ASSERT_EQ(vistas, 1);
+    const QString primera = volcado;
+    EXPECT_GE(primera.indexOf(QStringLiteral("INDUSTRIAS ANDINAS DEL VALLE S.A.S.")), 0);
+    EXPECT_GE(primera.indexOf(QStringLiteral("900.123.456-7")), 0);
+    EXPECT_EQ(primera.indexOf(QStringLiteral("COMERCIALIZADORA DEL CARIBE")), -1);
+
+    // The same company picked by hand, as the clerk picks it: the same report.
+    mostrados.clear();
+    const int indice = forma->cmbEmpresa->findText(QStringLiteral("1"));
+    forma->cmbEmpresa->setCurrentIndex(indice);
+    emit forma->cmbEmpresa->activated(indice);
+    forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+    todosYCorrer();
+    ASSERT_TRUE(huboResumenExitoso()) << mostrados.value(0).texto.toStdString();
+    ASSERT_EQ(vistas, 2);
+    EXPECT_TRUE(volcado == primera) << "the two reports differ";
+}
+
+TEST_F(EmpresaAjena, AHostCompanyOutOfTheListSelectsNothingAndTheRunRefuses)
+{
+    EXPECT_EQ(forma->cmbEmpresa->currentIndex(), -1);
+    EXPECT_EQ(Application()->Tag, 0);
+    EXPECT_FALSE(forma->CdsGnEmpre->Active());
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+    EXPECT_TRUE(mostrados.isEmpty());
+
+    forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+    todosYCorrer();
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados[0].texto.contains(QStringLiteral("No hay una empresa seleccionada")))
+        << mostrados[0].texto.toStdString();
+    EXPECT_EQ(mostrados[0].flags & 0xF0, MB_ICONERROR);
+    EXPECT_EQ(vistas, 0);
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+    EXPECT_FALSE(forma->btnErrores->isEnabled());
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+}
+
+// ---- one message for one bad date ----------------------------------------------------------
+
+TEST_F(VentanaFasquel, OneBadDateGivesOneMessageAndNoRun)
+{
+    forma->show();
+    QApplication::setActiveWindow(forma);
+    forma->BitBtnTodos->click();
+    struct Caso
+    {
+        const char *via;
+        std::function<void()> correr;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        // The click takes the focus out of the date: the exit check speaks, the run does not
+        // start.
+        {"Preliminar", [this] { QTest::mouseClick(forma->BitBtnAcepta, Qt::LeftButton); },
+         TFrmFasquel::MensajeFechaInvalida()},
+        {"Imprimir", [this] { QTest::mouseClick(forma->BitBtnImprimir, Qt::LeftButton); },
+         TFrmFasquel::MensajeFechaInvalida()},
+        // The menu leaves the focus in the date: the run's date conversion speaks.
+        {"menú", [this] { forma->PresentacinPreliminar1->trigger(); },
+         QStringLiteral("no es una fecha válida")},
+    };
+    for (const Caso &c : casos) {
+        for (const QString &texto : {QStringLiteral("zzz"), QStringLiteral("31/02/2026")}) {
+            const std::string nombre = std::string(c.via) + " " + texto.toStdString();
+            mostrados.clear();
+            forma->EdtFecCesan->setFocus();
+            forma->EdtFecCesan->setText(texto);
+            c.correr();
+            QApplication::processEvents();
+            ASSERT_EQ(mostrados.size(), 1) << nombre;
+            EXPECT_TRUE(mostrados[0].texto.contains(c.mensaje))
+                << nombre << ": " << mostrados[0].texto.toStdString();
+            EXPECT_EQ(vistas, 0) << nombre;
+            EXPECT_FALSE(forma->EstadisticasVisibles()) << nombre;
+            EXPECT_TRUE(forma->EdtFecCesan->hasFocus()) << nombre;
+            EXPECT_EQ(forma->EdtFecCesan->selectedText(), texto) << nombre;
+            // Clicked again with the same text: still one message for it.
+            mostrados.clear();
+            c.correr();
+            QApplication::processEvents();
+            EXPECT_LE(mostrados.size(), 1) << nombre;
+            EXPECT_EQ(vistas, 0) << nombre;
+        }
+    }
+
+    // A good date typed over it runs.
+    mostrados.clear();
+    forma->EdtFecCesan->setFocus();
+    forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+    QTest::mouseClick(forma->BitBtnAcepta, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(huboResumenExitoso()) << mostrados.value(0).texto.toStdString();
+    EXPECT_EQ(vistas, 1);
+}
+
+// ---- the window on the screen ---------------------------------------------------------------
+
+TEST(TamanoVentana, TheWindowIsTheClientAreaBoundedByTheScreen)
+{
+    const QSize cliente(681, 506);
+    const QRect pantalla(0, 0, 1280, 800);
+    const QRect conPanel(0, 0, 1280, 800 - 32);   // a desktop panel along the bottom
+    const QMargins sinMarco;
+    const QMargins marco(4, 29, 4, 4);             // a title bar and thin borders
+    struct Caso { QSize cliente; QMargins marco; QRect disponible; QSize esperado; };
+    const Caso casos[] = {
+        {cliente, sinMarco, pantalla, cliente},
+        {cliente, marco, conPanel, cliente},
+        {cliente, marco, QRect(0, 0, 1366, 768), cliente},
+        // What a layout's hint once asked for: cut to what the screen holds with the frame.
+        {QSize(1221, 956), marco, conPanel, QSize(1221, 768 - 33)},
+        {QSize(1400, 900), marco, pantalla, QSize(1280 - 8, 800 - 33)},
+        {cliente, marco, QRect(), cliente},        // no screen known
+    };
+    for (const Caso &c : casos) {
+        const QSize s = THostWindow::sizeOnScreen(c.cliente, c.marco, c.disponible);
+        EXPECT_EQ(s, c.esperado) << c.cliente.width() << "x" << c.cliente.height() << " in "
+                                 << c.disponible.width() << "x" << c.disponible.height();
+    }
+}
+
+TEST_F(VentanaFasquel, TheHostWindowOpensAtTheFormsClientAreaWithEverythingInView)
+{
+    TModuleHost modulo;    // not opened: the form is this test's
+    THostWindow ventana(modulo);
+    ventana.embed(forma);
+    ventana.show();
+    QApplication::processEvents();
+
+    const QRect disponible = ventana.screen()->availableGeometry();
+    const QSize esperado = THostWindow::sizeOnScreen(QSize(681, 506), QMargins(), disponible);
+    EXPECT_EQ(ventana.size(), esperado);
+    EXPECT_TRUE(disponible.contains(ventana.frameGeometry()))
+        << ventana.frameGeometry().width() << "x" << ventana.frameGeometry().height();
+    // Under Xvfb at 1280x800 (the screenshots' screen) the same holds with room to spare.
+    EXPECT_EQ(THostWindow::sizeOnScreen(QSize(681, 506), QMargins(), QRect(0, 0, 1280, 800)),
+              QSize(681, 506));
+
+    // The form's layout fits its client area: the buttons and the status bar are in view.
+    EXPECT_LE(forma->minimumSizeHint().width(), 681);
+    EXPECT_LE(forma->minimumSizeHint().height(), 506);
+    const QRect dentro = forma->rect();
+    for (QWidget *w : {static_cast<QWidget *>(forma->BitBtnAcepta),
+                       static_cast<QWidget *>(forma->BitBtnImprimir),
+                       static_cast<QWidget *>(forma->btnErrores),
+                       static_cast<QWidget *>(forma->BitBtnTodos),
+                       static_cast<QWidget *>(forma->Panel3),
+                       static_cast<QWidget *>(forma->LblRegistros),
+                       static_cast<QWidget *>(forma->EdtFecCesan)}) {
+        const QRect r(w->mapTo(forma, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(dentro.contains(r)) << w->objectName().toStdString();
+    }
+    // The statistics page waits for a run; the grid page is what the clerk sees.
+    EXPECT_FALSE(forma->EstadisticasVisibles());
+    EXPECT_EQ(forma->PgeProceso->currentWidget(), forma->tsGrid);
+    ventana.embed(nullptr);
+    forma->setParent(nullptr);
+}
+
+TEST_F(VentanaFasquel, GridColumnsFitTheirTitlesAndContentsWithinABound)
+{
+    forma->show();
+    forma->BitBtnTodos->click();
+    TDBGrid &grid = *forma->dbgrdDBGrdEmpleados;
+    ASSERT_EQ(grid.model()->rowCount(), 16);
+    const QFontMetrics titulos(grid.horizontalHeader()->font());
+    const QFontMetrics celdas(grid.font());
+    for (int col = 0; col < grid.model()->columnCount(); ++col) {
+        const QString titulo = grid.model()->headerData(col, Qt::Horizontal).toString();
+        int ancho = titulos.horizontalAdvance(titulo);
+        for (int fila = 0; fila < grid.model()->rowCount(); ++fila)
+            ancho = qMax(ancho, celdas.horizontalAdvance(grid.cellText(fila, col)));
+        const int columna = grid.columnWidth(col);
+        EXPECT_LE(columna, TDBGrid::kMaxColumnWidth) << titulo.toStdString();
+        EXPECT_GE(columna, qMin(ancho, TDBGrid::kMaxColumnWidth - 12)) << titulo.toStdString();
+    }
+    // The titles the fixed width used to cut.
+    for (const QString &titulo : {QStringLiteral("Fecha de Antiguedad"),
+                                  QStringLiteral("Grupo de Prototipos")}) {
+        int col = -1;
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            if (grid.model()->headerData(c, Qt::Horizontal).toString() == titulo)
+                col = c;
+        ASSERT_GE(col, 0) << titulo.toStdString();
+        EXPECT_GT(grid.columnWidth(col), titulos.horizontalAdvance(titulo));
+    }
+    // The clerk still sets a width of his own.
+    EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    grid.horizontalHeader()->resizeSection(0, 300);
+    EXPECT_EQ(grid.columnWidth(0), 300);
+}
+
+// ---- Qt's own texts ------------------------------------------------------------------------
+
+TEST_F(VentanaFasquel, TheCalendarAndQtsOwnTextsSpeakSpanish)
+{
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+    EXPECT_EQ(QLocale().territory(), QLocale::Colombia);
+    QCalendarWidget &calendario = *forma->VxFecCesan->Calendar();
+    EXPECT_EQ(calendario.locale(), vxidioma::Locale());
+    EXPECT_EQ(calendario.locale().monthName(12), QStringLiteral("diciembre"));
+    EXPECT_EQ(calendario.locale().dayName(1, QLocale::ShortFormat).left(3),
+              QStringLiteral("lun"));
+
+    const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath)
+                       + QStringLiteral("/qtbase_es.qm");
+    if (!QFileInfo::exists(qm))
+        GTEST_SKIP() << "Qt's Spanish translations are not installed (" << qm.toStdString()
+                     << ")";
+    EXPECT_TRUE(vxidioma::TraduccionesInstaladas());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("Aceptar"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QStringLiteral("Cancelar"));
+    // Asked twice, installed once.
+    vxidioma::UsarEspanol();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("Aceptar"));
+}
