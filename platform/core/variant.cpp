@@ -110,11 +110,6 @@ Variant Variant::fromAnsi(const QString &text)
     return v;
 }
 
-bool Variant::isText() const
-{
-    return m_type == VarType::OleStr || m_type == VarType::String || m_type == VarType::UString;
-}
-
 bool Variant::isOrdinal() const
 {
     switch (m_type) {
@@ -139,19 +134,19 @@ double Variant::toDouble() const
     switch (m_type) {
     case VarType::Empty: return 0;
     case VarType::Null: castError(*this, QStringLiteral("Double"));
-    case VarType::Boolean: return std::get<bool>(m_data) ? -1 : 0;
-    case VarType::UInt64: return double(std::get<uint64_t>(m_data));
+    case VarType::Boolean: return (m_int != 0) ? -1 : 0;
+    case VarType::UInt64: return double(m_uint);
     case VarType::Single: case VarType::Double: case VarType::Currency: case VarType::Date:
-        return std::get<double>(m_data);
+        return m_double;
     case VarType::OleStr: case VarType::String: case VarType::UString: {
         double v = 0;
-        if (!tryTextToDouble(std::get<QString>(m_data), v))
+        if (!tryTextToDouble(text(), v))
             throw EVariantTypeCastError(
-                QStringLiteral("El texto '%1' no es un número válido").arg(std::get<QString>(m_data)));
+                QStringLiteral("El texto '%1' no es un número válido").arg(text()));
         return v;
     }
     default:
-        return double(std::get<int64_t>(m_data));
+        return double(m_int);
     }
 }
 
@@ -160,8 +155,8 @@ int64_t Variant::toInt64() const
     switch (m_type) {
     case VarType::Empty: return 0;
     case VarType::Null: castError(*this, QStringLiteral("Int64"));
-    case VarType::Boolean: return std::get<bool>(m_data) ? -1 : 0;
-    case VarType::UInt64: return int64_t(std::get<uint64_t>(m_data));
+    case VarType::Boolean: return (m_int != 0) ? -1 : 0;
+    case VarType::UInt64: return int64_t(m_uint);
     case VarType::Single: case VarType::Double: case VarType::Currency: case VarType::Date:
     case VarType::OleStr: case VarType::String: case VarType::UString: {
         const double d = toDouble();
@@ -172,7 +167,7 @@ int64_t Variant::toInt64() const
         return int64_t(r);
     }
     default:
-        return std::get<int64_t>(m_data);
+        return m_int;
     }
 }
 
@@ -194,10 +189,10 @@ TDateTime Variant::toDateTime() const
     if (isText()) {
         // Texts read as dates in the short date order, as StrToDate reads them.
         TDateTime result = 0;
-        if (TryStrToDate(std::get<QString>(m_data), result))
+        if (TryStrToDate(text(), result))
             return result;
         throw EVariantTypeCastError(
-            QStringLiteral("El texto '%1' no es una fecha válida").arg(std::get<QString>(m_data).trimmed()));
+            QStringLiteral("El texto '%1' no es una fecha válida").arg(text().trimmed()));
     }
     return toDouble();
 }
@@ -207,9 +202,9 @@ bool Variant::toBool() const
     switch (m_type) {
     case VarType::Empty: return false;
     case VarType::Null: castError(*this, QStringLiteral("Boolean"));
-    case VarType::Boolean: return std::get<bool>(m_data);
+    case VarType::Boolean: return (m_int != 0);
     case VarType::OleStr: case VarType::String: case VarType::UString: {
-        const QString t = std::get<QString>(m_data).trimmed();
+        const QString t = text().trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -226,12 +221,12 @@ QString Variant::toString() const
     switch (m_type) {
     case VarType::Empty: return QString();
     case VarType::Null: castError(*this, QStringLiteral("String"));
-    case VarType::Boolean: return std::get<bool>(m_data) ? QStringLiteral("True") : QStringLiteral("False");
-    case VarType::UInt64: return QString::number(std::get<uint64_t>(m_data));
+    case VarType::Boolean: return (m_int != 0) ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::UInt64: return QString::number(m_uint);
     case VarType::Single: case VarType::Double: case VarType::Currency:
-        return floatText(std::get<double>(m_data));
+        return floatText(m_double);
     case VarType::Date: {
-        const double v = std::get<double>(m_data);
+        const double v = m_double;
         const QDateTime dt = toQDateTime(v);
         const QString sep = FormatSettings().DateSeparator;
         QString text = dt.date().toString(QStringLiteral("dd'%1'MM'%1'yyyy").arg(sep));
@@ -240,9 +235,9 @@ QString Variant::toString() const
         return text;
     }
     case VarType::OleStr: case VarType::String: case VarType::UString:
-        return std::get<QString>(m_data);
+        return text();
     default:
-        return QString::number(std::get<int64_t>(m_data));
+        return QString::number(m_int);
     }
 }
 
@@ -253,18 +248,18 @@ bool Variant::operator==(const Variant &other) const
     if (isNull() || other.isNull())
         return isNull() && other.isNull();
     if (isText() && other.isText())
-        return std::get<QString>(m_data) == std::get<QString>(other.m_data);
+        return text() == other.text();
     if (isText() || other.isText()) {
         const Variant &text = isText() ? *this : other;
         const Variant &num = isText() ? other : *this;
         double v = 0;
-        if (!tryTextToDouble(std::get<QString>(text.m_data), v))
+        if (!tryTextToDouble(text.text(), v))
             return false;
         return v == num.toDouble();
     }
     if (isOrdinal() && other.isOrdinal() && m_type != VarType::UInt64 && other.m_type != VarType::UInt64
         && m_type != VarType::Boolean && other.m_type != VarType::Boolean)
-        return std::get<int64_t>(m_data) == std::get<int64_t>(other.m_data);
+        return m_int == other.m_int;
     return toDouble() == other.toDouble();
 }
 
@@ -273,18 +268,18 @@ QVariant Variant::toQVariant() const
     switch (m_type) {
     case VarType::Empty: return QVariant();
     case VarType::Null: return QVariant(QMetaType(QMetaType::QString));
-    case VarType::Boolean: return QVariant(std::get<bool>(m_data));
-    case VarType::UInt64: return QVariant(qulonglong(std::get<uint64_t>(m_data)));
+    case VarType::Boolean: return QVariant((m_int != 0));
+    case VarType::UInt64: return QVariant(qulonglong(m_uint));
     case VarType::Single: case VarType::Double: case VarType::Currency:
-        return QVariant(std::get<double>(m_data));
-    case VarType::Date: return QVariant(toQDateTime(std::get<double>(m_data)));
+        return QVariant(m_double);
+    case VarType::Date: return QVariant(toQDateTime(m_double));
     case VarType::OleStr: case VarType::String: case VarType::UString:
-        return QVariant(std::get<QString>(m_data));
+        return QVariant(text());
     case VarType::Smallint: case VarType::Integer: case VarType::ShortInt: case VarType::Byte:
     case VarType::Word: case VarType::LongWord:
-        return QVariant(int(std::get<int64_t>(m_data)));
+        return QVariant(int(m_int));
     case VarType::Int64:
-        return QVariant(qlonglong(std::get<int64_t>(m_data)));
+        return QVariant(qlonglong(m_int));
     }
     return QVariant();
 }

@@ -2,14 +2,15 @@
 
 #include "datetime.h"
 
+#include <QAtomicInt>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <cstdint>
-#include <variant>
+#include <utility>
 
 // The kinds a variant value can hold, named as the platform names them.
-enum class VarType {
+enum class VarType : uint8_t {
     Empty,     // never assigned
     Null,      // assigned "no value"
     Smallint,  // signed 16-bit
@@ -44,27 +45,63 @@ public:
     static Variant fromDate(TDateTime value);
     static Variant fromAnsi(const QString &text);  // VarType::String
 
-    Variant(int8_t v) : m_type(VarType::ShortInt), m_data(int64_t(v)) {}
-    Variant(uint8_t v) : m_type(VarType::Byte), m_data(int64_t(v)) {}
-    Variant(int16_t v) : m_type(VarType::Smallint), m_data(int64_t(v)) {}
-    Variant(uint16_t v) : m_type(VarType::Word), m_data(int64_t(v)) {}
-    Variant(int32_t v) : m_type(VarType::Integer), m_data(int64_t(v)) {}
-    Variant(uint32_t v) : m_type(VarType::LongWord), m_data(int64_t(v)) {}
-    Variant(int64_t v) : m_type(VarType::Int64), m_data(v) {}
+    Variant(int8_t v) : m_type(VarType::ShortInt), m_int(v) {}
+    Variant(uint8_t v) : m_type(VarType::Byte), m_int(v) {}
+    Variant(int16_t v) : m_type(VarType::Smallint), m_int(v) {}
+    Variant(uint16_t v) : m_type(VarType::Word), m_int(v) {}
+    Variant(int32_t v) : m_type(VarType::Integer), m_int(v) {}
+    Variant(uint32_t v) : m_type(VarType::LongWord), m_int(v) {}
+    Variant(int64_t v) : m_type(VarType::Int64), m_int(v) {}
     Variant(long long v) : Variant(int64_t(v)) {}
-    Variant(uint64_t v) : m_type(VarType::UInt64), m_data(uint64_t(v)) {}
+    Variant(uint64_t v) : m_type(VarType::UInt64), m_uint(v) {}
     Variant(unsigned long long v) : Variant(uint64_t(v)) {}
-    Variant(float v) : m_type(VarType::Single), m_data(double(v)) {}
-    Variant(double v) : m_type(VarType::Double), m_data(v) {}
-    Variant(bool v) : m_type(VarType::Boolean), m_data(v) {}
-    Variant(const QString &v) : m_type(VarType::UString), m_data(v) {}
+    Variant(float v) : m_type(VarType::Single), m_double(double(v)) {}
+    Variant(double v) : m_type(VarType::Double), m_double(v) {}
+    Variant(bool v) : m_type(VarType::Boolean), m_int(v ? 1 : 0) {}
+    Variant(const QString &v) : m_type(VarType::UString), m_text(new SharedText{1, v}) {}
     Variant(const char *v) : Variant(QString::fromUtf8(v)) {}
+
+    Variant(const Variant &other) noexcept : m_type(other.m_type), m_uint(other.m_uint)
+    {
+        if (isText())
+            m_text->ref.ref();
+    }
+    Variant(Variant &&other) noexcept : m_type(other.m_type), m_uint(other.m_uint)
+    {
+        other.m_type = VarType::Empty;
+        other.m_uint = 0;
+    }
+    Variant &operator=(const Variant &other) noexcept
+    {
+        Variant copy(other);
+        swap(copy);
+        return *this;
+    }
+    Variant &operator=(Variant &&other) noexcept
+    {
+        Variant moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~Variant()
+    {
+        if (isText() && !m_text->ref.deref())
+            delete m_text;
+    }
+    void swap(Variant &other) noexcept
+    {
+        std::swap(m_type, other.m_type);
+        std::swap(m_uint, other.m_uint);
+    }
 
     VarType type() const { return m_type; }
     bool isEmpty() const { return m_type == VarType::Empty; }
     bool isNull() const { return m_type == VarType::Null; }
     bool isEmptyOrNull() const { return isEmpty() || isNull(); }
-    bool isText() const;
+    bool isText() const
+    {
+        return m_type == VarType::OleStr || m_type == VarType::String || m_type == VarType::UString;
+    }
     bool isOrdinal() const;     // any integer kind (and Boolean, as the platform counts it)
     bool isFloat() const;       // Single, Double, Currency
     bool isNumeric() const;     // ordinal or float; Date is not numeric
@@ -94,8 +131,22 @@ public:
     QString debugText() const;  // kind and value, for test messages
 
 private:
+    // Texts live in a shared block, so that a value takes 16 bytes: datasets hold one per
+    // field of every record, and copies of one text (a company's codes and names) share it.
+    struct SharedText
+    {
+        QAtomicInt ref;
+        QString value;
+    };
+    const QString &text() const { return m_text->value; }
+
     VarType m_type = VarType::Empty;
-    std::variant<std::monostate, int64_t, uint64_t, double, bool, QString> m_data;
+    union {
+        int64_t m_int = 0;   // signed integer kinds and Boolean (0 or 1)
+        uint64_t m_uint;     // UInt64; also the bits a copy carries over
+        double m_double;     // Single, Double, Currency, Date
+        SharedText *m_text;  // the text kinds
+    };
 };
 
 using TVariantArray = QVector<Variant>;

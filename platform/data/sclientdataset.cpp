@@ -4,7 +4,7 @@
 #include "exceptions.h"
 #include "remoteserver.h"
 
-#include <QSet>
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -134,7 +134,7 @@ void SClientDataSet::InternalOpen()
 
     // Equal texts share one buffer: a company's concept and employee rows repeat the same
     // codes, names and descriptions thousands of times.
-    QSet<QString> texts;
+    QHash<QString, Variant> texts;
     std::vector<QVector<Variant>> records;
     records.reserve(size_t(result.rows.size()));
     for (QVector<QVariant> &row : result.rows) {
@@ -142,12 +142,11 @@ void SClientDataSet::InternalOpen()
         for (int s = 0; s < names.size(); ++s) {
             Variant v = slotField[s]->coerce(Variant::fromQVariant(row.value(columnOf[s])));
             if (v.isText()) {
-                const QString text = v.toString();
-                const auto known = texts.constFind(text);
-                if (known == texts.cend())
-                    texts.insert(text);
-                else
-                    v = v.type() == VarType::String ? Variant::fromAnsi(*known) : Variant(*known);
+                auto known = texts.find(v.toString());
+                if (known == texts.end())
+                    texts.insert(v.toString(), v);
+                else if (known->type() == v.type())
+                    v = *known;
             }
             r[s] = std::move(v);
         }

@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -294,25 +295,35 @@ TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
         return result;
     const int count = query.record().count();
     QVector<QVector<QVariant>> raw;
+    // Equal texts of the answer share one buffer (codes and names repeat row after row).
+    QSet<QString> texts;
     while (query.next()) {
         QVector<QVariant> row(count);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             row[i] = query.value(i);
-        raw.append(row);
+            if (row[i].typeId() == QMetaType::QString && !row[i].isNull()) {
+                const QString text = row[i].toString();
+                const auto known = texts.constFind(text);
+                if (known == texts.cend())
+                    texts.insert(text);
+                else
+                    row[i] = QVariant(*known);
+            }
+        }
+        raw.append(std::move(row));
     }
     result.columns = m_dialect->describeColumns(query, raw);
     query.finish();
-    result.rows.reserve(raw.size());
-    for (const auto &row : raw) {
-        QVector<QVariant> converted(count);
+    // Converted in place: a whole company's answer is held once, not twice.
+    for (auto &row : raw) {
         for (int i = 0; i < count; ++i) {
             const TProviderColumn &column = result.columns.at(i);
             if (notANumber(row.at(i), column.type))
                 throw EConvertError(notANumberMessage(column, row.at(i)));
-            converted[i] = TSqlDialect::convertValue(row.at(i), column.type);
+            row[i] = TSqlDialect::convertValue(row.at(i), column.type);
         }
-        result.rows.append(converted);
     }
+    result.rows = std::move(raw);
     return result;
 }
 

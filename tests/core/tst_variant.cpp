@@ -60,3 +60,36 @@ TEST_F(VariantTest, QtBridge)
     const Variant d = Variant::fromDate(EncodeDate(2026, 6, 30));
     EXPECT_TRUE(Variant::fromQVariant(d.toQVariant()) == d);
 }
+
+// Copies of a text share it; each copy lives and dies on its own, whatever the order.
+TEST_F(VariantTest, CopiesOfTextsAreIndependentValues)
+{
+    Variant a(QStringLiteral("Cesantías"));
+    Variant b = a;
+    {
+        Variant c = b;
+        c = Variant(7);
+        EXPECT_EQ(c.toInt(), 7);
+    }
+    a = Variant::fromAnsi(QStringLiteral("Prima"));
+    EXPECT_EQ(b.toString(), QStringLiteral("Cesantías"));
+    EXPECT_EQ(a.type(), VarType::String);
+    EXPECT_EQ(a.toString(), QStringLiteral("Prima"));
+
+    Variant &self = b;
+    b = self;
+    EXPECT_EQ(b.toString(), QStringLiteral("Cesantías"));
+
+    Variant moved = std::move(b);
+    EXPECT_EQ(moved.toString(), QStringLiteral("Cesantías"));
+    EXPECT_TRUE(b.isEmpty());   // NOLINT(bugprone-use-after-move): moved-from is empty
+    b = moved;
+    EXPECT_TRUE(b == moved);
+
+    QVector<Variant> row{Variant(true), Variant(QStringLiteral("x")), Variant::Null()};
+    QVector<Variant> other = row;
+    other[1] = Variant(2.5);
+    EXPECT_EQ(row[1].toString(), QStringLiteral("x"));
+    EXPECT_TRUE(row[0].toBool());
+    EXPECT_TRUE(row[2].isNull());
+}
