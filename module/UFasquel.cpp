@@ -484,6 +484,8 @@ void TFrmFasquel::cmbEmpresaChange()
 
     EdtFecCesan->setText(DateToStr(Date()));
     MostrarEstadisticas(false);
+    // The last run's errors belong to the company it ran for.
+    btnErrores->setEnabled(false);
 }
 
 void TFrmFasquel::VXDBQbe1Click()

@@ -594,6 +594,14 @@ TEST_F(CorridaFasquel, OneFailingEmployeeEndsWithErrors)
     EXPECT_EQ(informe.indexOf(QStringLiteral("Otra empresa")), -1);
     EXPECT_GE(informe.indexOf(QStringLiteral("INDUSTRIAS ANDINAS DEL VALLE")), 0);
     EXPECT_EQ(vistas, 1);   // the settlement report was not shown again
+
+    // Another company leaves that run behind: its errors are not offered under the new header.
+    const int otra = forma->cmbEmpresa->findText(QStringLiteral("2"));
+    ASSERT_GE(otra, 0);
+    forma->cmbEmpresa->setCurrentIndex(otra);
+    emit forma->cmbEmpresa->activated(otra);
+    EXPECT_EQ(Application()->Tag, 2);
+    EXPECT_FALSE(forma->btnErrores->isEnabled());
 }
 
 TEST_F(CorridaFasquel, OneRunAtATime)
