@@ -1,6 +1,7 @@
 // Cost of filling the list of employees to print (CopiarEmpleadosTemporal) over a generated
 // company, with the status display following every employee as the run attaches it. The cost
 // per employee must stay flat from 1,000 to 10,000 contracts.
+#include "benchmain.h"
 #include "DFasquel.h"
 #include "DFasquelForma.h"
 #include "UEstProc.h"
@@ -196,14 +197,7 @@ BENCHMARK(BM_CopiarEmpleadosTemporal)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    escenarios.clear();
-    return 0;
+    return correrBenchmarks(argc, argv, [] {
+        escenarios.clear();
+    });
 }

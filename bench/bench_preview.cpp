@@ -2,6 +2,7 @@
 // the progress window a clerk sees meanwhile, and the window's own cost per page on a
 // simulated step (steadier than the queries on a shared machine). The window must stay a
 // small share of the preparation: about 1 % here.
+#include "benchmain.h"
 #include "CFasquel.h"
 #include "DFasquel.h"
 #include "UFasquel.h"
@@ -136,15 +137,8 @@ BENCHMARK(BM_PasoSimulado)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    corrida.reset();
-    TApplication::destroyInstance();
-    return 0;
+    return correrBenchmarks(argc, argv, [] {
+        corrida.reset();
+        TApplication::destroyInstance();
+    });
 }

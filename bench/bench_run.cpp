@@ -2,6 +2,7 @@
 // the company selected, the run with its status display, the list of employees to print,
 // and the report prepared and exported to PDF, over a generated company on SQLite. The cost
 // per contract must stay flat from 100 to 10,000 contracts.
+#include "benchmain.h"
 #include "CFasquel.h"
 #include "UFasquel.h"
 #include "Ugnproce.h"
@@ -85,15 +86,8 @@ BENCHMARK(BM_Corrida)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bases.clear();
-    TApplication::destroyInstance();
-    return 0;
+    return correrBenchmarks(argc, argv, [] {
+        bases.clear();
+        TApplication::destroyInstance();
+    });
 }
