@@ -3,7 +3,10 @@
 #include "exceptions.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 // The general routines below are the minimum the data layer needs; the full pattern
 // languages live in the same file.
@@ -272,12 +275,36 @@ Decimal toDecimal(double absValue)
     Decimal d;
     if (absValue == 0)
         return d;
-    const QString s = QString::number(absValue, 'e', 14);   // "d.dddddddddddddde+XX"
-    const int e = s.indexOf(QLatin1Char('e'));
-    d.digits = s.left(1) + s.mid(2, e - 2);
-    d.exponent = s.mid(e + 1).toInt() + 1;
-    while (d.digits.endsWith(QLatin1Char('0')))
-        d.digits.chop(1);
+    // "d.dddddddddddddde+XX". The standard conversion rounds an exact tie to even where the
+    // platform rounds it up; a tie shows as "50" in the 16th and 17th digits, and only then
+    // does the slower conversion that rounds ties up run.
+    char text[40];   // room for the 17 digits, the exponent and an end mark
+    auto written = std::to_chars(text, text + sizeof text, absValue,
+                                 std::chars_format::scientific, 16);
+    const bool tie = written.ec == std::errc() && text[16] == '5' && text[17] == '0';
+    if (!tie)
+        written = std::to_chars(text, text + sizeof text, absValue,
+                                std::chars_format::scientific, 14);
+    const char *end = written.ec == std::errc() ? written.ptr : text;
+    const char *e = std::find(static_cast<const char *>(text), end, 'e');
+    if (tie || e == end) {
+        const QString s = QString::number(absValue, 'e', 14);
+        const int at = s.indexOf(QLatin1Char('e'));
+        d.digits = s.left(1) + s.mid(2, at - 2);
+        d.exponent = s.mid(at + 1).toInt() + 1;
+        while (d.digits.endsWith(QLatin1Char('0')))
+            d.digits.chop(1);
+        return d;
+    }
+    *written.ptr = '\0';   // the exponent is read up to here
+    const char *last = e;
+    while (last > text + 2 && last[-1] == '0')
+        --last;
+    d.digits.reserve(15);
+    d.digits.append(QLatin1Char(text[0]));
+    if (last > text + 2)
+        d.digits.append(QLatin1String(text + 2, last - (text + 2)));
+    d.exponent = std::atoi(e + 1) + 1;
     return d;
 }
 

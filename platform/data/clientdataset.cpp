@@ -1,6 +1,7 @@
 #include "clientdataset.h"
 
 #include "exceptions.h"
+#include "names.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -130,7 +131,7 @@ void checkFieldName(const QString &name, const QVector<Def> &defs)
         throw EDatabaseError(QStringLiteral("Paquete de datos no válido: nombre de campo '%1'")
                                  .arg(name));
     for (const Def &d : defs) {
-        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(d.name, name))
             throw EDatabaseError(QStringLiteral("Paquete de datos no válido: el campo '%1' "
                                                 "está repetido").arg(name));
     }
@@ -256,7 +257,7 @@ void TClientDataSet::LoadFromXml(const QString &xml)
             QVector<Variant> m(names.size(), Variant::Null());
             for (int s = 0; s < names.size(); ++s)
                 for (int i = 0; i < defs.size(); ++i)
-                    if (defs[i].name.compare(names[s], Qt::CaseInsensitive) == 0)
+                    if (sameName(defs[i].name, names[s]))
                         m[s] = FieldByName(names[s]).coerce(row[i]);
             mapped.push_back(std::move(m));
         }

@@ -81,10 +81,15 @@ TField &TDataSet::Fields(int index) const
 
 TField *TDataSet::FindField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    if (!m_fieldIndexReady) {
+        m_fieldIndex.clear();
+        // Of two fields of one name (an answer's A.X and B.X) the first is found.
+        for (const auto &f : m_fields)
+            if (!m_fieldIndex.contains(f->FieldName()))
+                m_fieldIndex.insert(f->FieldName(), f.get());
+        m_fieldIndexReady = true;
+    }
+    return m_fieldIndex.value(name, nullptr);
 }
 
 TField &TDataSet::FieldByName(const QString &name) const
@@ -104,6 +109,7 @@ TField &TDataSet::addField(const QString &name, TFieldType type, int size, TFiel
     auto field = std::make_unique<TField>(this, name, type, size, kind);
     field->setSlot(field->Calculated() ? m_calcSlots++ : m_dataSlots++);
     m_fields.push_back(std::move(field));
+    m_fieldIndexReady = false;
     return *m_fields.back();
 }
 
@@ -112,6 +118,7 @@ void TDataSet::createFieldsFromDefs()
     if (m_persistent)
         return;
     m_fields.clear();
+    m_fieldIndexReady = false;
     m_dataSlots = 0;
     m_calcSlots = 0;
     for (const TFieldDef &def : std::as_const(m_fieldDefs)) {
@@ -120,6 +127,7 @@ void TDataSet::createFieldsFromDefs()
         field->setSlot(m_dataSlots++);
         m_fields.push_back(std::move(field));
     }
+    m_fieldIndexReady = false;
 }
 
 QStringList TDataSet::dataFieldNames() const
@@ -290,8 +298,10 @@ void TDataSet::Close()
     m_eof = m_bof = true;
     m_calcBuffer.clear();
     m_editBuffer.clear();
-    if (!m_persistent)
+    if (!m_persistent) {
         m_fields.clear();
+        m_fieldIndexReady = false;
+    }
     if (AfterClose)
         AfterClose(*this);
     notifyState();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field.h"
+#include "namekey.h"
 #include "param.h"
 #include "variant.h"
 
@@ -159,6 +160,10 @@ private:
     QVector<TField *> fieldList(const QString &names) const;
 
     std::vector<std::unique_ptr<TField>> m_fields;
+    // The fields by name, built when first asked for after the fields change: reports and
+    // calculations ask for fields by name thousands of times a run.
+    mutable QHash<TNameKey, TField *> m_fieldIndex;
+    mutable bool m_fieldIndexReady = false;
     QVector<TFieldDef> m_fieldDefs;
     bool m_persistent = false;
     int m_dataSlots = 0;

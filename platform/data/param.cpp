@@ -1,6 +1,7 @@
 #include "param.h"
 
 #include "exceptions.h"
+#include "names.h"
 
 TParam &TParams::Items(int index)
 {
@@ -17,7 +18,7 @@ const TParam &TParams::Items(int index) const
 TParam *TParams::FindParam(const QString &name) const
 {
     for (const auto &p : m_items)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(p->Name(), name))
             return p.get();
     return nullptr;
 }
@@ -89,7 +90,7 @@ void TParams::ParseSQL(const QString &sql)
             continue;
         std::unique_ptr<TParam> kept;
         for (auto &p : old)
-            if (p && p->Name().compare(name, Qt::CaseInsensitive) == 0) {
+            if (p && sameName(p->Name(), name)) {
                 kept = std::move(p);
                 break;
             }

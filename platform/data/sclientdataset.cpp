@@ -2,6 +2,7 @@
 
 #include "appserver.h"
 #include "exceptions.h"
+#include "names.h"
 #include "remoteserver.h"
 
 #include <QHash>
@@ -120,7 +121,7 @@ void SClientDataSet::InternalOpen()
     QVector<int> columnOf(names.size(), -1);
     for (int s = 0; s < names.size(); ++s) {
         for (int c = 0; c < result.columns.size(); ++c)
-            if (result.columns[c].name.compare(names[s], Qt::CaseInsensitive) == 0) {
+            if (sameName(result.columns[c].name, names[s])) {
                 columnOf[s] = c;
                 break;
             }

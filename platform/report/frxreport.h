@@ -4,10 +4,10 @@
 #include "frxcomponent.h"
 #include "frxdataset.h"
 #include "frxmemoview.h"
-#include "frxnamekey.h"
 #include "frxpreparedpages.h"
 #include "frxreportsettings.h"
 #include "frxvariables.h"
+#include "namekey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -109,9 +109,9 @@ private:
     QString m_origin;
     TfrxPageSettings m_page;
     QList<TfrxBand *> m_bands;
-    QHash<TfrxNameKey, TfrxComponent *> m_objects;
+    QHash<TNameKey, TfrxComponent *> m_objects;
     QStringList m_declaredDataSets;
-    QHash<TfrxNameKey, TfrxDataSet *> m_dataSets;
+    QHash<TNameKey, TfrxDataSet *> m_dataSets;
     QString m_script;
     QVector<TfrxFunctionInfo> m_functions;
     TfrxPreparedPages m_prepared;

@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAtomicInt>
+#include <QDataStream>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
@@ -19,6 +20,9 @@ namespace {
 constexpr int kPreparedCacheSize = 512;
 // Prepared statements kept per command text: the run sends the same few thousands of times.
 constexpr int kQueryCacheSize = 128;
+constexpr int kRememberedRows = 64;
+constexpr int kRememberedAnswers = 1024;
+constexpr int kSharedTextsFrom = 64;
 
 QString failureText(const QSqlError &error)
 {
@@ -235,6 +239,7 @@ void TSqlAppServer::close()
 {
     endReadTransaction(false);
     m_prepared.clear();
+    m_answers.clear();
     m_queries.clear(); // before the connection goes
     if (m_db.isValid())
         m_db.close();
@@ -295,13 +300,15 @@ TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
         return result;
     const int count = query.record().count();
     QVector<QVector<QVariant>> raw;
-    // Equal texts of the answer share one buffer (codes and names repeat row after row).
+    // Equal texts of a long answer share one buffer (codes and names repeat row after row);
+    // a short one is not worth the look-ups.
     QSet<QString> texts;
     while (query.next()) {
         QVector<QVariant> row(count);
+        const bool share = raw.size() >= kSharedTextsFrom;
         for (int i = 0; i < count; ++i) {
             row[i] = query.value(i);
-            if (row[i].typeId() == QMetaType::QString && !row[i].isNull()) {
+            if (share && row[i].typeId() == QMetaType::QString && !row[i].isNull()) {
                 const QString text = row[i].toString();
                 const auto known = texts.constFind(text);
                 if (known == texts.cend())
@@ -333,8 +340,10 @@ std::shared_ptr<QSqlQuery> TSqlAppServer::cachedQuery(const QString &sql,
     auto it = m_queries.constFind(sql);
     if (it != m_queries.constEnd())
         return it.value();
-    if (m_queries.size() >= kQueryCacheSize)
+    if (m_queries.size() >= kQueryCacheSize) {
+        m_answers.clear();
         m_queries.clear();
+    }
     auto query = std::make_shared<QSqlQuery>(m_db);
     query->setForwardOnly(true);
     if (!query->prepare(prepared.text))
@@ -372,6 +381,7 @@ void TSqlAppServer::beforeStatement(bool readOnly)
 
 void TSqlAppServer::endReadTransaction(bool commit)
 {
+    m_answers.clear();
     if (!m_readTransaction)
         return;
     m_readTransaction = false;
@@ -381,15 +391,35 @@ void TSqlAppServer::endReadTransaction(bool commit)
         m_db.rollback();
 }
 
-TProviderResult TSqlAppServer::execCached(const QString &sql, bool readOnly, QSqlQuery &query)
+TProviderResult TSqlAppServer::execCached(const QString &sql, const TPreparedSql &prepared,
+                                          QSqlQuery &query)
 {
-    beforeStatement(readOnly);
+    beforeStatement(prepared.readOnly);
+    const bool remember = m_readTransaction && prepared.repeatable;
+    QByteArray key;
+    if (remember) {
+        // The statement is known by its query, which lives as long as the answers: both go
+        // when the query cache lets a query go.
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << quintptr(&query) << query.boundValues();
+        const auto known = m_answers.constFind(key);
+        if (known != m_answers.cend())
+            return *known;
+    }
     if (!query.exec()) {
         // A statement that failed is prepared afresh next time.
+        m_answers.clear();
         const auto keep = m_queries.take(sql);
         fail(query);
     }
-    return fetch(query);
+    TProviderResult result = fetch(query);
+    // Small answers only: a whole company's rows are read once anyway.
+    if (remember && result.rows.size() <= kRememberedRows) {
+        if (m_answers.size() >= kRememberedAnswers)
+            m_answers.clear();
+        m_answers.insert(key, result);
+    }
+    return result;
 }
 
 TProviderResult TSqlAppServer::run(const QString &sql, const QVariantList &values)
@@ -400,7 +430,7 @@ TProviderResult TSqlAppServer::run(const QString &sql, const QVariantList &value
     const auto query = cachedQuery(sql, p);
     for (qsizetype i = 0; i < p.markers.size(); ++i)
         query->bindValue(int(i), m_dialect->parameterValue(values.value(i)));
-    return execCached(sql, p.readOnly, *query);
+    return execCached(sql, p, *query);
 }
 
 TProviderResult TSqlAppServer::openProvider(const QString &providerName,
@@ -429,7 +459,7 @@ TProviderResult TSqlAppServer::openProvider(const QString &providerName,
     const auto query = cachedQuery(commandText, p);
     for (qsizetype i = 0; i < values.size(); ++i)
         query->bindValue(int(i), values.at(i));
-    return execCached(commandText, p.readOnly, *query);
+    return execCached(commandText, p, *query);
 }
 
 int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)

@@ -37,6 +37,10 @@ class QSqlQuery;
 // preview sitting open), after kReadSpanMs, and at the batch's end; the next read of the
 // batch starts another. Other connections to the file may have to wait that long for their
 // writes: a write of the same thread on another connection must not come inside a batch.
+// While one such transaction lasts the file cannot change under it, so a repeatable read
+// (no clock, random or row-count function) asked again with the same values gets the
+// answer it got, without running again: a run asks the same position and leaving reason for
+// thousands of employees. The answers go with the transaction.
 //
 // "DiviPol" takes up to four codes [country, department, municipality, locality] (NULL is 0)
 // and answers their names in aux: "NO EXISTE" for a code not found (codes of 0 or below never
@@ -79,7 +83,8 @@ private:
     std::shared_ptr<const TPreparedSql> prepared(const QString &sql);
     TProviderResult run(const QString &sql, const QVariantList &values);
     std::shared_ptr<QSqlQuery> cachedQuery(const QString &sql, const TPreparedSql &prepared);
-    TProviderResult execCached(const QString &sql, bool readOnly, QSqlQuery &query);
+    TProviderResult execCached(const QString &sql, const TPreparedSql &prepared,
+                               QSqlQuery &query);
     void beforeStatement(bool readOnly);
     void endReadTransaction(bool commit);
     TProviderResult fetch(QSqlQuery &query);
@@ -95,6 +100,7 @@ private:
     std::unique_ptr<TSqlDialect> m_dialect;
     QHash<QString, std::shared_ptr<const TPreparedSql>> m_prepared;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
+    QHash<QByteArray, TProviderResult> m_answers;   // of the read transaction open now
     int m_readBatches = 0;
     bool m_readTransaction = false;
     QElapsedTimer m_readTransactionAge;

@@ -75,6 +75,30 @@ bool isPlainRead(const TSqlTokens &tokens)
     return !first;
 }
 
+// A read whose answer depends on nothing but the data: no clock ('now' or a current-time
+// function, also as the dialects spell them before they are rewritten), no random value, no
+// count of the connection's own changes.
+bool isRepeatable(const TSqlTokens &tokens)
+{
+    static const char16_t *const volatileWords[] = {
+        u"RANDOM", u"RANDOMBLOB", u"NEWID", u"RAND", u"CHANGES", u"TOTAL_CHANGES",
+        u"LAST_INSERT_ROWID", u"NEXTVAL", u"CURRVAL", u"CURRENT_TIMESTAMP", u"CURRENT_DATE",
+        u"CURRENT_TIME", u"LOCALTIME", u"LOCALTIMESTAMP", u"NOW", u"GETDATE", u"GETUTCDATE",
+        u"SYSDATE", u"SYSDATETIME", u"SYSTIMESTAMP", u"CLOCK_TIMESTAMP", u"STATEMENT_TIMESTAMP",
+        u"TIMEOFDAY", u"UNIXEPOCH"};
+    for (const TSqlToken &t : tokens) {
+        if (t.kind == TSqlToken::String) {
+            if (t.text.contains(QLatin1String("now"), Qt::CaseInsensitive))
+                return false;
+            continue;
+        }
+        for (const char16_t *word : volatileWords)
+            if (t.isWord(word))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TPreparedSql TSqlDialect::prepare(const QString &sql, const QString &hostDialect) const
@@ -109,6 +133,7 @@ TPreparedSql TSqlDialect::prepare(const QString &sql, const QString &hostDialect
     adapt(tokens);
     TPreparedSql prepared;
     prepared.readOnly = isPlainRead(tokens);
+    prepared.repeatable = prepared.readOnly && isRepeatable(tokens);
     for (TSqlToken &t : tokens) {
         if (t.kind == TSqlToken::Parameter) {
             prepared.markers.append(t.text.mid(1).toUpper());

@@ -17,6 +17,8 @@ struct TPreparedSql
     QString text;
     QStringList markers; // the upper-case parameter name of each "?", in order
     bool readOnly = false; // a SELECT (or WITH ... SELECT) that writes nothing
+    bool repeatable = false; // a read that answers the same over the same data: no clock,
+                             // random or row-count function
     QStringList distinctNames() const;
 };
 

@@ -136,25 +136,43 @@ const QHash<QString, QMetaType::Type> &TSqliteDialect::tableColumns(sqlite3_stmt
 QVector<TProviderColumn> TSqliteDialect::describeColumns(const QSqlQuery &query,
                                                          const QVector<QVector<QVariant>> &rows)
 {
-    QVector<TProviderColumn> columns = TSqlDialect::describeColumns(query, rows);
     sqlite3_stmt *stmt = statementOf(query);
+    QVector<TProviderColumn> columns;
+    if (stmt) {
+        // Names and tables straight from the statement, as the driver gives them (without
+        // double quotes): building the driver's record for every answer costs more.
+        columns.resize(sqlite3_column_count(stmt));
+        for (int i = 0; i < columns.size(); ++i) {
+            if (const void *name = sqlite3_column_name16(stmt, i))
+                columns[i].name =
+                    QString::fromUtf16(static_cast<const char16_t *>(name)).remove(u'"');
+            if (const void *table = sqlite3_column_table_name16(stmt, i))
+                columns[i].table =
+                    QString::fromUtf16(static_cast<const char16_t *>(table)).remove(u'"');
+        }
+    } else {
+        columns = TSqlDialect::describeColumns(query, rows);
+    }
     static const QRegularExpression sizeForm(QStringLiteral(R"(\(\s*(\d+))"));
     for (int i = 0; i < columns.size(); ++i) {
         TProviderColumn &c = columns[i];
         c.size = 0;
-        if (c.table.isEmpty() && stmt) {
-            if (const char *table = sqlite3_column_table_name(stmt, i))
-                c.table = QString::fromUtf8(table);
-        }
         const char *declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
         if (declared && *declared) {
-            const QString d = QString::fromUtf8(declared);
-            c.type = typeOfDeclaration(d);
-            if (c.type == QMetaType::QString) {
-                const QRegularExpressionMatch m = sizeForm.match(d);
-                if (m.hasMatch())
-                    c.size = m.captured(1).toInt();
+            auto known = m_declarations.constFind(QByteArray(declared));
+            if (known == m_declarations.cend()) {
+                const QString d = QString::fromUtf8(declared);
+                TProviderColumn kind;
+                kind.type = typeOfDeclaration(d);
+                if (kind.type == QMetaType::QString) {
+                    const QRegularExpressionMatch m = sizeForm.match(d);
+                    if (m.hasMatch())
+                        kind.size = m.captured(1).toInt();
+                }
+                known = m_declarations.insert(QByteArray(declared), kind);
             }
+            c.type = known->type;
+            c.size = known->size;
             if (c.type == QMetaType::Int) {
                 for (const auto &row : rows) {
                     const QVariant &v = row.at(i);

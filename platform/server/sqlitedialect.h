@@ -32,5 +32,6 @@ private:
     // table wins when two disagree).
     const QHash<QString, QMetaType::Type> &tableColumns(sqlite3_stmt *statement);
     QHash<QString, QMetaType::Type> m_tableColumns;
+    QHash<QByteArray, TProviderColumn> m_declarations;   // type and size of each declaration
     bool m_tableColumnsKnown = false;
 };

@@ -87,6 +87,12 @@ TEST_F(FormattingTest, FormatFloatPictures)
         {"00.0E+0", 1234.5, "12,3E+2"},
         {"0.0e+000", -98765, "-9,9e+004"},
         {"0.00E+00", 0, "0,00E+00"},
+        // 15 significant digits; an exact tie past them rounds up, not to even
+        {"0.0000000000", 26107.22509765625, "26107,2250976563"},
+        {"0.0000000000", 59451.18994140625, "59451,1899414063"},
+        {"0.0000000000", 26107.2250976562, "26107,2250976562"},
+        {"0.0000000000000", 0.1, "0,1000000000000"},
+        {"#,##0.00", 1e15 + 0.3, "1.000.000.000.000.000,00"},
     };
     for (const FloatCase &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))

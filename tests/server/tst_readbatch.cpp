@@ -92,6 +92,7 @@ TEST_P(ReadBatch, AWriteInsideTheBatchEndsTheReadsTransactionAndIsKept)
     {
         const TReadBatch batch(server.get());
         EXPECT_EQ(count(1), 1);
+        EXPECT_EQ(count(2), 0);
         QVariant data = QVariantList{"INSERT INTO NM_LOTES VALUES (:E, :C)", 2, "C100"};
         QVariant aux, message;
         ASSERT_EQ(server->EjecutarSQL(data, aux, message), 0) << message.toString().toStdString();
@@ -134,6 +135,25 @@ TEST_P(ReadBatch, AnIdleEventLoopLetsOtherProgramsWrite)
     // The batch goes on with a transaction of its own that sees the new row.
     EXPECT_EQ(count(1), 2);
     EXPECT_EQ(server->readTransactionOpen(), batches());
+}
+
+// The same read asked again inside the transaction answers as the database would: the same
+// rows for the same values, other rows for other values, and each answer is the caller's own.
+TEST_P(ReadBatch, ARepeatedReadAnswersWhatTheDatabaseHolds)
+{
+    db->exec("INSERT INTO NM_LOTES VALUES (2, 'C200')");
+    const TReadBatch batch(server.get());
+    const QString rows = QStringLiteral("SELECT NRO_CONT FROM NM_LOTES WHERE COD_EMPR = :E "
+                                        "ORDER BY NRO_CONT");
+    TProviderResult first = server->openProvider("DtsPLotes", rows, company(1));
+    ASSERT_EQ(first.rows.size(), 1);
+    first.rows[0][0] = QStringLiteral("cambiado por quien lo pidió");
+    const TProviderResult again = server->openProvider("DtsPLotes", rows, company(1));
+    ASSERT_EQ(again.rows.size(), 1);
+    EXPECT_EQ(again.rows[0][0].toString(), QStringLiteral("C001"));
+    EXPECT_EQ(again.columns.size(), 1);
+    EXPECT_EQ(server->openProvider("DtsPLotes", rows, company(2)).rows.value(0).value(0),
+              QVariant(QStringLiteral("C200")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReadBatch,

@@ -39,6 +39,34 @@ TEST(SqlText, ParametersBecomePositionalMarkers)
     }
 }
 
+// Only a read that answers the same over the same data may be answered again from memory.
+TEST(SqlText, RepeatableReadsHaveNoClockRandomOrChangeCount)
+{
+    const struct
+    {
+        const char *sql;
+        bool readOnly;
+        bool repeatable;
+    } cases[] = {
+        {"SELECT NOM_CARG FROM BI_CARGO WHERE COD_EMPR = :E AND COD_CARG = :C", true, true},
+        {"SELECT 'Known' FROM T", true, false},   // a literal naming "now" errs on the safe side
+        {"SELECT GETDATE()", true, false},        // rewritten to datetime('now', 'localtime')
+        {"SELECT CURRENT_TIMESTAMP", true, false},
+        {"SELECT date('now') FROM T", true, false},
+        {"SELECT random() FROM T", true, false},
+        {"SELECT changes()", true, false},
+        {"SELECT A FROM T WHERE F < SYSDATE", true, false},
+        {"UPDATE T SET A = 1", false, false},
+        {"INSERT INTO T SELECT * FROM U", false, false},
+    };
+    TSqliteDialect sqlite;
+    for (const auto &c : cases) {
+        const TPreparedSql p = sqlite.prepare(QString::fromUtf8(c.sql), QStringLiteral("MSSQL"));
+        EXPECT_EQ(p.readOnly, c.readOnly) << c.sql;
+        EXPECT_EQ(p.repeatable, c.repeatable) << c.sql;
+    }
+}
+
 TEST(SqlText, DistinctNamesKeepTheirFirstPlace)
 {
     TPgSqlDialect pg;

@@ -5,13 +5,13 @@
 
 // A name that hashes and compares in any letter case, so look-ups by name need no lower-case
 // copy of the name asked for.
-struct TfrxNameKey
+struct TNameKey
 {
     QString name;
 
-    TfrxNameKey(const QString &n) : name(n) {}   // implicit: look-ups take plain names
+    TNameKey(const QString &n) : name(n) {}   // implicit: look-ups take plain names
 
-    friend bool operator==(const TfrxNameKey &a, const TfrxNameKey &b)
+    friend bool operator==(const TNameKey &a, const TNameKey &b)
     {
         // Names are mostly asked for as the definition spells them.
         return a.name.size() == b.name.size()
@@ -19,7 +19,7 @@ struct TfrxNameKey
     }
 };
 
-inline size_t qHash(const TfrxNameKey &key, size_t seed = 0) noexcept
+inline size_t qHash(const TNameKey &key, size_t seed = 0) noexcept
 {
     // Folded code point by code point, as the case-insensitive comparison folds them.
     size_t h = seed ^ size_t(key.name.size());
