@@ -138,5 +138,8 @@ void SQuery::InternalOpen()
             r[s] = FieldByName(names[s]).coerce(Variant::fromQVariant(q.value(columnOf[s])));
         records.push_back(std::move(r));
     }
+    // A step that fails ends the loop as the last row does: the rows before it are no answer.
+    if (q.lastError().type() != QSqlError::NoError)
+        throw EDatabaseError(q.lastError().text());
     setRecords(std::move(records));
 }

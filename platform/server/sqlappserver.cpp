@@ -319,6 +319,10 @@ TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
         }
         raw.append(std::move(row));
     }
+    // The rows come one step at a time (SQLite): a step that fails ends the loop like the
+    // last row does, and the rows before it are no answer.
+    if (query.lastError().type() != QSqlError::NoError)
+        fail(query);
     result.columns = m_dialect->describeColumns(query, raw);
     query.finish();
     // Converted in place: a whole company's answer is held once, not twice.
@@ -412,7 +416,15 @@ TProviderResult TSqlAppServer::execCached(const QString &sql, const TPreparedSql
         const auto keep = m_queries.take(sql);
         fail(query);
     }
-    TProviderResult result = fetch(query);
+    TProviderResult result;
+    try {
+        result = fetch(query);
+    } catch (const EServerError &) {
+        // A statement that failed on a later row is prepared afresh next time too.
+        m_answers.clear();
+        const auto keep = m_queries.take(sql);
+        throw;
+    }
     // Small answers only: a whole company's rows are read once anyway.
     if (remember && result.rows.size() <= kRememberedRows) {
         if (m_answers.size() >= kRememberedAnswers)

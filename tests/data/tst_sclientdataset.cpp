@@ -149,6 +149,11 @@ TEST(SQueryDirect, DialectSectionsAndRepeatedParametersOnSqlite)
         q.Close();
         q.setSQL({"SELECT * FROM NO_SUCH"});
         EXPECT_THROW(q.Open(), EDatabaseError);
+        // A failure on the third row, step by step: no answer of two rows.
+        q.setSQL({"SELECT CASE WHEN A = 3 THEN abs(-9223372036854775807 - 1) ELSE A END AS N",
+                  "FROM T"});
+        EXPECT_THROW(q.Open(), EDatabaseError);
+        EXPECT_FALSE(q.Active());
     }
     conn.close();
     db.setConnection(QSqlDatabase());

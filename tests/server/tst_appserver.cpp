@@ -179,6 +179,23 @@ TEST_P(AppServer, ProviderFailuresCarryTheDatabasesMessage)
                   .toInt(), 3);
 }
 
+// A statement that fails on a later row fails as a whole: the rows before it are no answer.
+TEST_P(AppServer, AFailureAfterTheFirstRowsIsAFailureNotAShortAnswer)
+{
+    const QString sql = GetParam() == ScratchDatabase::Sqlite
+        // In the table's order, without a sort: SQLite reaches the third row step by step.
+        ? QStringLiteral("SELECT CASE WHEN COD_EMPR = :P THEN abs(-9223372036854775807 - 1) "
+                         "ELSE COD_EMPR END AS N FROM NM_TIPOS")
+        : QStringLiteral("SELECT CASE WHEN COD_EMPR = :P THEN 1 / (COD_EMPR - :P) "
+                         "ELSE COD_EMPR END AS N FROM NM_TIPOS ORDER BY COD_EMPR");
+    const auto empresa = [](int code) {
+        return QVector<TProviderParam>{TProviderParam{QStringLiteral("P"), code}};
+    };
+    EXPECT_THROW(server->openProvider("DtsPX", sql, empresa(2)), EServerError);
+    // The same statement with values that do not fail answers every row.
+    EXPECT_EQ(server->openProvider("DtsPX", sql, empresa(99)).rows.size(), 3);
+}
+
 TEST_P(AppServer, EjecutarSQLClearsTheRunsErrorLog)
 {
     db->exec("CREATE TABLE GN_DLOGE (COD_EMPR SMALLINT, RMT_LOGP INTEGER, COD_USUA VARCHAR(8),"
