@@ -232,6 +232,7 @@ void TSqlAppServer::open()
         }
     }
     m_dialect->reset();
+    m_dialect->connected(m_db);
     m_prepared.clear();
 }
 
@@ -283,6 +284,10 @@ void TSqlAppServer::fail(QSqlQuery &query)
     query.clear();
     if (lockedText(text))
         throw EServerError(busyMessage(m_settings.databaseName));
+    // A stored text summed as a number: a value that does not read, as on a row read.
+    if (text.startsWith(TSqlDialect::notANumberPrefix())
+        && text.endsWith(TSqlDialect::notANumberSuffix()))
+        throw EConvertError(text);
     if (connectionLost()) {
         close();
         // One line: the driver's text comes in several.

@@ -54,6 +54,13 @@ public:
 
     // Forgets what was learnt about the database (after a reconnection).
     virtual void reset() {}
+    // Readies a new connection for the statements as this dialect rewrites them.
+    virtual void connected(const QSqlDatabase &) {}
+
+    // The start of the message of a stored text that does not read as the number a statement
+    // computes with (SQLite's sums); the server answers it as a value that does not read.
+    static QString notANumberPrefix() { return QStringLiteral("El valor «"); }
+    static QString notANumberSuffix() { return QStringLiteral("no es un número."); }
 
     // Whether many reads gain from sharing one transaction (the server's read batches).
     virtual bool batchesReads() const { return false; }

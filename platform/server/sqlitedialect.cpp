@@ -1,6 +1,7 @@
 #include "sqlitedialect.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -17,6 +18,29 @@ sqlite3_stmt *statementOf(const QSqlQuery &query)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return nullptr;
     return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+// vx_numero(value, name): the value, unless it is a text that does not read as a number;
+// then the statement fails naming the text and what was being summed.
+void numberOrFail(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *value = argv[0];
+    if (sqlite3_value_type(value) == SQLITE_TEXT
+        && sqlite3_value_numeric_type(value) == SQLITE_TEXT) {
+        QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)));
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        const QString name = argc > 1 ? QString::fromUtf8(reinterpret_cast<const char *>(
+                                            sqlite3_value_text(argv[1])))
+                                      : QString();
+        const QByteArray message = (TSqlDialect::notANumberPrefix() + text
+                                    + QStringLiteral("» sumado en %1 ").arg(name)
+                                    + TSqlDialect::notANumberSuffix())
+                                       .toUtf8();
+        sqlite3_result_error(context, message.constData(), int(message.size()));
+        return;
+    }
+    sqlite3_result_value(context, value);
 }
 
 QMetaType::Type typeOfDeclaration(const QString &declared)
@@ -62,6 +86,53 @@ void TSqliteDialect::reset()
     m_tableColumnsKnown = false;
 }
 
+void TSqliteDialect::connected(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (connection)
+        sqlite3_create_function_v2(connection, "vx_numero", 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, numberOrFail,
+                                   nullptr, nullptr, nullptr);
+}
+
+void TSqliteDialect::checkSums(TSqlTokens &tokens)
+{
+    // From the start: the insertions come after the sum found, and a sum inside another one
+    // is named as it was written.
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const TSqlToken &t = tokens.at(i);
+        if (!(t.isWord(u"SUM") || t.isWord(u"AVG") || t.isWord(u"TOTAL")) || !isCall(tokens, i))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        const qsizetype close = matchingClose(tokens, open);
+        qsizetype first = nextSolid(tokens, open);
+        if (close < 0 || first < 0 || first >= close)
+            continue;
+        if (tokens.at(first).isWord(u"DISTINCT") || tokens.at(first).isWord(u"ALL"))
+            first = nextSolid(tokens, first);
+        if (first < 0 || first >= close || tokens.at(first).isSymbol(u"*"))
+            continue;
+        QString name = joinSql(tokens.mid(first, close - first)).simplified();
+        if (name.size() > 60)
+            name = name.left(60) + QStringLiteral("...");
+        name.replace(QLatin1Char('\''), QLatin1String("''"));
+        const TSqlTokens after{TSqlToken{TSqlToken::Symbol, QStringLiteral(",")},
+                               TSqlToken{TSqlToken::Space, QStringLiteral(" ")},
+                               TSqlToken{TSqlToken::String,
+                                         QLatin1Char('\'') + name + QLatin1Char('\'')},
+                               TSqlToken{TSqlToken::Symbol, QStringLiteral(")")}};
+        const TSqlTokens before{TSqlToken{TSqlToken::Word, QStringLiteral("vx_numero")},
+                                TSqlToken{TSqlToken::Symbol, QStringLiteral("(")}};
+        for (qsizetype k = after.size() - 1; k >= 0; --k)
+            tokens.insert(close, after.at(k));
+        for (qsizetype k = before.size() - 1; k >= 0; --k)
+            tokens.insert(first, before.at(k));
+    }
+}
+
 void TSqliteDialect::adapt(TSqlTokens &tokens) const
 {
     // "UNION ALL ( SELECT ... )": SQLite takes no parentheses around a compound operand.
@@ -89,6 +160,7 @@ void TSqliteDialect::adapt(TSqlTokens &tokens) const
     renameFunction(tokens, u"NVL", QStringLiteral("COALESCE"));
     renameFunction(tokens, u"LEN", QStringLiteral("LENGTH"));
     replaceNiladic(tokens, u"GETDATE", QStringLiteral("datetime('now', 'localtime')"));
+    checkSums(tokens);
 }
 
 QString TSqliteDialect::mapType(const QString &type) const

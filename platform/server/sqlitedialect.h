@@ -7,7 +7,9 @@
 struct sqlite3_stmt;
 
 // SQLite: no CHR(), CONVERT, ISNULL(a, b) or "+" on texts; no parenthesised operand after
-// UNION; dates are texts in "yyyy-MM-dd HH:mm:ss" in columns declared DATE/TIMESTAMP.
+// UNION; dates are texts in "yyyy-MM-dd HH:mm:ss" in columns declared DATE/TIMESTAMP. Any
+// column may hold a text, and SUM, AVG and TOTAL take a text that is no number for 0: their
+// values go through vx_numero, which fails the statement on such a text instead.
 class TSqliteDialect : public TSqlDialect
 {
 public:
@@ -20,11 +22,14 @@ public:
     QVector<TProviderColumn> describeColumns(const QSqlQuery &query,
                                              const QVector<QVector<QVariant>> &rows) override;
     void reset() override;
+    // Adds vx_numero(value, name), which the sums are rewritten to read their values through.
+    void connected(const QSqlDatabase &db) override;
     // Each statement outside a transaction takes and lets go the file's lock.
     bool batchesReads() const override { return true; }
 
 protected:
     void adapt(TSqlTokens &tokens) const override;
+    static void checkSums(TSqlTokens &tokens);
     QString mapType(const QString &type) const override;
 
 private:

@@ -360,6 +360,44 @@ TEST_P(AppServer, ATextInANumericColumnIsRefusedNamingTableAndColumn)
     EXPECT_EQ(value(read("COD_EMPL = 2"), 0, "VAL_BASE").toDouble(), 12.5);
 }
 
+// SQLite would sum such a text as 0 and answer a wrong figure: the sum fails as the row does.
+TEST_P(AppServer, ATextInANumericColumnFailsTheSumsThatReadIt)
+{
+    db->exec("CREATE TABLE NM_BASES (COD_EMPL DOUBLE PRECISION, VAL_BASE DOUBLE PRECISION)");
+    db->exec("INSERT INTO NM_BASES VALUES (1, 1500000)");
+    db->exec("INSERT INTO NM_BASES VALUES (1, 250000.5)");
+    db->exec("INSERT INTO NM_BASES VALUES (3, NULL)");
+    const auto sum = [&](const char *expression, int employee) {
+        return server->openProvider(
+            "DtsPX", QStringLiteral("SELECT %1 AS VAL_BASE FROM NM_BASES WHERE COD_EMPL = :E")
+                         .arg(QLatin1String(expression)),
+            {TProviderParam{QStringLiteral("E"), employee}});
+    };
+    EXPECT_EQ(value(sum("SUM(VAL_BASE)", 1), 0, "VAL_BASE").toDouble(), 1750000.5);
+    EXPECT_EQ(value(sum("AVG(VAL_BASE)", 1), 0, "VAL_BASE").toDouble(), 875000.25);
+    EXPECT_EQ(value(sum("COUNT(*)", 1), 0, "VAL_BASE").toInt(), 2);
+    EXPECT_TRUE(value(sum("SUM(VAL_BASE)", 3), 0, "VAL_BASE").isNull());
+    EXPECT_TRUE(value(sum("SUM(VAL_BASE)", 9), 0, "VAL_BASE").isNull());
+    if (GetParam() != ScratchDatabase::Sqlite)
+        return;
+    db->exec("INSERT INTO NM_BASES VALUES (2, ' 12.5 ')");
+    db->exec("INSERT INTO NM_BASES VALUES (2, 10)");
+    EXPECT_EQ(value(sum("SUM(VAL_BASE)", 2), 0, "VAL_BASE").toDouble(), 22.5);
+    db->exec("INSERT INTO NM_BASES VALUES (2, 'abc')");
+    for (const char *expression : {"SUM(VAL_BASE)", "TOTAL(VAL_BASE)", "SUM(DISTINCT VAL_BASE)"}) {
+        try {
+            sum(expression, 2);
+            ADD_FAILURE() << expression << ": no error";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("El valor «abc» sumado en VAL_BASE no es un "
+                                                  "número."))
+                << expression;
+        }
+    }
+    // The server goes on answering.
+    EXPECT_EQ(value(sum("SUM(VAL_BASE)", 1), 0, "VAL_BASE").toDouble(), 1750000.5);
+}
+
 TEST_P(AppServer, ADatabaseLockedByAnotherWriterIsBusyNotDamaged)
 {
     if (GetParam() != ScratchDatabase::Sqlite)

@@ -116,8 +116,18 @@ TEST(SqlText, BackendRewrites)
          "SELECT MAX(F) AS F FROM A UNION ALL SELECT MAX(F) AS F FROM B",
          "SELECT MAX(F) AS F FROM A UNION ALL( SELECT MAX(F) AS F FROM B )"},
         {"SELECT convert(Float, SUM(A.CAN_ACUM) ) AS CAN_ACUM FROM T",
-         "SELECT CAST(SUM(A.CAN_ACUM) AS REAL) AS CAN_ACUM FROM T",
+         "SELECT CAST(SUM(vx_numero(A.CAN_ACUM, 'A.CAN_ACUM')) AS REAL) AS CAN_ACUM FROM T",
          "SELECT CAST(SUM(A.CAN_ACUM) AS DOUBLE PRECISION) AS CAN_ACUM FROM T"},
+        // SQLite's sums read their values through vx_numero, parameters and all
+        {"SELECT SUM(DISTINCT V), avg(V * :P), TOTAL(W), COUNT(*), SUM(SUM(V)) FROM T",
+         "SELECT SUM(DISTINCT vx_numero(V, 'V')), avg(vx_numero(V * ?, 'V * :P')), "
+         "TOTAL(vx_numero(W, 'W')), COUNT(*), "
+         "SUM(vx_numero(SUM(vx_numero(V, 'V')), 'SUM(V)')) FROM T",
+         "SELECT SUM(DISTINCT V), avg(V * ?), TOTAL(W), COUNT(*), SUM(SUM(V)) FROM T"},
+        {"SELECT SUM(CASE T WHEN 'I' THEN V END) FROM T",
+         "SELECT SUM(vx_numero(CASE T WHEN 'I' THEN V END, 'CASE T WHEN ''I'' THEN V END')) "
+         "FROM T",
+         "SELECT SUM(CASE T WHEN 'I' THEN V END) FROM T"},
         {"SET T = T || CHR(13)||CHR(10) || :P", "SET T = T || char(13)||char(10) || ?",
          "SET T = T || CHR(13)||CHR(10) || ?"},
         {"SET T = CAST(T AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) + :P",
