@@ -42,6 +42,20 @@ protected:
         ASSERT_TRUE(QFile::copy(demo, m_base));
     }
 
+    // Company 1 of the demo at 26/12/2026, the given employees only.
+    static QStringList empleados(std::initializer_list<const char *> codigos)
+    {
+        QStringList opciones{QStringLiteral("--empresa"), QStringLiteral("1"),
+                             QStringLiteral("--fecha"), QStringLiteral("26/12/2026")};
+        QString enlace;
+        for (const char *codigo : codigos) {
+            opciones << QStringLiteral("--condicion")
+                     << enlace + QStringLiteral("cod_empl = ") + QLatin1String(codigo);
+            enlace = QStringLiteral("O ");
+        }
+        return opciones;
+    }
+
     // The host with no display at all: it must choose the offscreen platform itself.
     Corrida anfitrion(const QStringList &opciones, const QString &carpetaTrabajo = QString(),
                       const QString &runtime = QString()) const
@@ -173,15 +187,8 @@ TEST_F(LoteAnfitrion, TheRunEndsInTheSummaryOnStandardOutputAndThePdf)
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
-    const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("1"),
-                                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
-                                 QStringLiteral("--condicion"),
-                                 QStringLiteral("cod_empl = 1144056789"),
-                                 QStringLiteral("--condicion"),
-                                 QStringLiteral("O cod_empl = 31567890"),
-                                 QStringLiteral("--condicion"),
-                                 QStringLiteral("O cod_empl = 1088234567"),
-                                 QStringLiteral("--pdf"), pdf});
+    const Corrida r = anfitrion(empleados({"1144056789", "31567890", "1088234567"})
+                                << QStringLiteral("--pdf") << pdf);
     ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
     ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
     EXPECT_TRUE(r.salida[0].startsWith(QStringLiteral("Tiempo Total de Liquidación: ")));
@@ -317,13 +324,8 @@ TEST_F(LoteAnfitrion, ATextInANumericColumnFailsThatEmployeeAndTheRunGoesOn)
     ejecutarEnBase(QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'abc' WHERE COD_EMPL = "
                                   "1144056789 AND PRO_CESO = 'C'"));
     const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
-    const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("1"),
-                                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
-                                 QStringLiteral("--condicion"),
-                                 QStringLiteral("cod_empl = 1144056789"),
-                                 QStringLiteral("--condicion"),
-                                 QStringLiteral("O cod_empl = 31567890"),
-                                 QStringLiteral("--pdf"), pdf});
+    const Corrida r = anfitrion(empleados({"1144056789", "31567890"})
+                                << QStringLiteral("--pdf") << pdf);
     EXPECT_EQ(r.codigo, 2) << r.errores.toStdString();
     ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
     EXPECT_EQ(r.salida[2], QStringLiteral("Proceso Terminado con Errores. Ver Detalle."));

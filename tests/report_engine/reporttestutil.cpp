@@ -14,6 +14,23 @@ QString fixture(const QString &name)
     return vxtest::sourceDir() + QStringLiteral("/tests/report_engine/data/") + name;
 }
 
+void setUpOrders(TfrxReport &report, TfrxMemoryDataSet &clientes, TfrxMemoryDataSet &pedidos,
+                 const std::function<int(int)> &ordersOf)
+{
+    report.LoadFromFile(fixture(QStringLiteral("pedidos.json")));
+    report.setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(14, 5, 9)));
+    report.setDataSet(QStringLiteral("Clientes"), &clientes);
+    report.setDataSet(QStringLiteral("Pedidos"), &pedidos);
+    clientes.onScroll = [&clientes, &pedidos, ordersOf] {
+        const int cod = clientes.value(QStringLiteral("COD")).toInt();
+        QVector<QVariantList> rows;
+        for (int i = 0; i < ordersOf(cod); ++i)
+            rows << QVariantList{cod, cod * 1000 + i, 10.5 * i};
+        pedidos.setRows(rows);
+    };
+    clientes.setRows({{1, "Ana", "Bogotá"}, {2, "Beto", "Bogotá"}, {3, "Carla", "Cali"}});
+}
+
 QStringList texts(const TfrxPreparedPages &pages, int page)
 {
     QStringList result;

@@ -2,9 +2,11 @@
 
 #include "frxmemorydataset.h"
 #include "frxpreparedpages.h"
+#include "frxreport.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -12,6 +14,11 @@ namespace rpttest {
 
 // A definition file of this folder's data/ subfolder.
 QString fixture(const QString &name);
+
+// The orders report (data/pedidos.json) over the clients Ana, Beto and Carla, each one with
+// as many orders as ordersOf(code) gives, printed on 15/03/2026 at 14:05:09. Not prepared.
+void setUpOrders(TfrxReport &report, TfrxMemoryDataSet &clientes, TfrxMemoryDataSet &pedidos,
+                 const std::function<int(int)> &ordersOf);
 
 // "Name=text" of every text box of a page, in the order they were laid out.
 QStringList texts(const TfrxPreparedPages &pages, int page);

@@ -38,18 +38,8 @@ protected:
     void SetUp() override
     {
         resetFormatSettings();
-        report.LoadFromFile(rpttest::fixture(QStringLiteral("pedidos.json")));
-        report.setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(14, 5, 9)));
-        report.setDataSet(QStringLiteral("Clientes"), &clientes);
-        report.setDataSet(QStringLiteral("Pedidos"), &pedidos);
-        clientes.onScroll = [this] {
-            const int cod = clientes.value(QStringLiteral("COD")).toInt();
-            QVector<QVariantList> rows;
-            for (int i = 0; i < pedidosPorCliente.value(cod, 2); ++i)
-                rows << QVariantList{cod, cod * 1000 + i, 10.5 * i};
-            pedidos.setRows(rows);
-        };
-        clientes.setRows({{1, "Ana", "Bogotá"}, {2, "Beto", "Bogotá"}, {3, "Carla", "Cali"}});
+        rpttest::setUpOrders(report, clientes, pedidos,
+                             [this](int cod) { return pedidosPorCliente.value(cod, 2); });
     }
 
     void prepare()
