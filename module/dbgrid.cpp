@@ -164,13 +164,22 @@ void TDBGrid::refresh()
     m_model->dataSet = m_source ? m_source->DataSet() : nullptr;
     m_model->reset();
     m_rows = m_model->rowCount();
-    if (m_model->dataSet && m_model->dataSet->Active())
+    m_sizePending = m_model->dataSet && m_model->dataSet->Active();
+    if (m_sizePending && isVisible())
         sizeColumns();
     followCursor();
 }
 
+void TDBGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_sizePending)
+        sizeColumns();
+}
+
 void TDBGrid::sizeColumns()
 {
+    m_sizePending = false;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         resizeColumnToContents(column);
         if (columnWidth(column) > kMaxColumnWidth)

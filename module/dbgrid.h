@@ -34,6 +34,11 @@ public:
     static constexpr int kRowsMeasured = 200;
     void sizeColumns();
 
+protected:
+    // A list opened while the grid is hidden (the batch road never shows it) is measured
+    // when the grid shows.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void followCursor();
 
@@ -41,4 +46,5 @@ private:
     TDBGridModel *m_model = nullptr;
     int m_rows = 0;              // rows the view was last given
     bool m_following = false;    // the selection is following the dataset, not the user
+    bool m_sizePending = false;  // opened while hidden: columns not measured yet
 };

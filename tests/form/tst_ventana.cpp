@@ -285,6 +285,14 @@ TEST_F(VentanaFasquel, GridColumnsFitTheirTitlesAndContentsWithinABound)
     EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     grid.horizontalHeader()->resizeSection(0, 300);
     EXPECT_EQ(grid.columnWidth(0), 300);
+
+    // A list opened while the window is hidden is fitted when the window shows.
+    forma->hide();
+    forma->BitBtnTodos->click();
+    forma->show();
+    EXPECT_LT(grid.columnWidth(0), 300);
+    EXPECT_GE(grid.columnWidth(0), titulos.horizontalAdvance(
+                                       grid.model()->headerData(0, Qt::Horizontal).toString()));
 }
 
 // ---- Qt's own texts ------------------------------------------------------------------------
