@@ -103,6 +103,16 @@ protected:
     TDtmGnLibre lib;
 };
 
+// The error report's preview on screen, if one is.
+TfrxPreviewForm *vistaAbierta()
+{
+    TfrxPreviewForm *vista = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TfrxPreviewForm *>(w); f && f->isVisible())
+            vista = f;
+    return vista;
+}
+
 } // namespace
 
 TEST_P(RptErroresTest, ListLinesPrintBeforeTheServerRows)
@@ -206,10 +216,7 @@ TEST_P(RptErroresTest, GenerarRptErrorShowsThePreview)
         GTEST_SKIP() << "once is enough";
     lib.RptErrores().PreviewOptions.modal = false;
     lib.GenerarRptError(4711, &empresa, true);
-    TfrxPreviewForm *vista = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<TfrxPreviewForm *>(w); f && f->isVisible())
-            vista = f;
+    TfrxPreviewForm *vista = vistaAbierta();
     ASSERT_NE(vista, nullptr);
     EXPECT_DOUBLE_EQ(vista->zoom(), 1.0);
     EXPECT_EQ(vista->pageCount(), 1);
@@ -252,10 +259,7 @@ TEST_P(RptErroresTest, ALongErrorReportShowsItsProgressAndCanBeCancelled)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     lib.RptErrores().OnProgress = nullptr;
     lib.GenerarRptError(4711, &empresa, true);
-    TfrxPreviewForm *vista = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<TfrxPreviewForm *>(w); f && f->isVisible())
-            vista = f;
+    TfrxPreviewForm *vista = vistaAbierta();
     ASSERT_NE(vista, nullptr);
     EXPECT_GT(vista->pageCount(), 3);
     EXPECT_TRUE(vista->proposedFileName(QStringLiteral("pdf"))
