@@ -41,6 +41,7 @@ QTextStream out(stdout);
 struct Run
 {
     double seconds = 0;
+    double cpuSeconds = 0;   // user and system time of the process, all its threads
     double peakMiB = 0;
     int exitCode = -1;
 };
@@ -106,6 +107,8 @@ Run runChild(const QStringList &command, const QStringList &extraEnv, const QStr
     wait4(pid, &status, 0, &usage);
     run.seconds = now() - start;
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }
@@ -286,7 +289,7 @@ struct Measured
     int contracts = 0;
     int pages = 0;
     double pdfMiB = 0;
-    std::vector<double> batch, batchMiB, floor, floorMiB, pg, pgMiB;
+    std::vector<double> batch, batchCpu, batchMiB, floor, floorCpu, floorMiB, pg, pgMiB;
 };
 
 QString fixed(double v, int decimals = 2) { return QString::number(v, 'f', decimals); }
@@ -295,16 +298,20 @@ void printSize(const Measured &m, bool withFloor)
 {
     out << "\n" << m.contracts << " contratos, " << m.pages << " páginas, PDF "
         << fixed(m.pdfMiB, 1) << " MiB\n";
-    out << "  lote SQLite    mediana " << fixed(median(m.batch)) << " s   pico "
-        << fixed(maxOf(m.batchMiB), 0) << " MiB\n";
+    out << "  lote SQLite    mediana " << fixed(median(m.batch)) << " s   CPU "
+        << fixed(median(m.batchCpu)) << " s   pico " << fixed(maxOf(m.batchMiB), 0)
+        << " MiB\n";
     if (!m.pg.empty())
         out << "  lote PostgreSQL mediana " << fixed(median(m.pg)) << " s   pico "
             << fixed(maxOf(m.pgMiB), 0) << " MiB\n";
     if (withFloor) {
-        out << "  floor          mediana " << fixed(median(m.floor)) << " s   pico "
-            << fixed(maxOf(m.floorMiB), 0) << " MiB\n";
+        out << "  floor          mediana " << fixed(median(m.floor)) << " s   CPU "
+            << fixed(median(m.floorCpu)) << " s   pico " << fixed(maxOf(m.floorMiB), 0)
+            << " MiB\n";
         out << "  razón lote/floor (SQLite): " << fixed(median(m.batch) / median(m.floor))
-            << "   (meta: 1.30 o menos)\n";
+            << "   (meta: 1.30 o menos); en CPU "
+            << fixed(median(m.batchCpu) / median(m.floorCpu))
+            << " (el lote pinta el PDF en un hilo propio)\n";
         if (!m.pg.empty())
             out << "  razón lote/floor (PostgreSQL): " << fixed(median(m.pg) / median(m.floor))
                 << "\n";
@@ -408,14 +415,17 @@ int main(int argc, char **argv)
             if (floorFirst) {
                 const Run f = runFloor(s, floor, m.pages);
                 m.floor.push_back(f.seconds);
+                m.floorCpu.push_back(f.cpuSeconds);
                 m.floorMiB.push_back(f.peakMiB);
             }
             const Run b = runBatch(s, sqlite, pdf);
             m.batch.push_back(b.seconds);
+            m.batchCpu.push_back(b.cpuSeconds);
             m.batchMiB.push_back(b.peakMiB);
             if (!floorFirst && !floor.isEmpty()) {
                 const Run f = runFloor(s, floor, m.pages);
                 m.floor.push_back(f.seconds);
+                m.floorCpu.push_back(f.cpuSeconds);
                 m.floorMiB.push_back(f.peakMiB);
             }
             out << "  " << contracts << " ronda " << round + 1 << ": lote "

@@ -48,7 +48,8 @@ void paintPicture(QPainter &painter, const TfrxPrimitive &p)
 
 } // namespace
 
-void TfrxPageRenderer::paint(QPainter &painter, const TfrxPreparedPage &page, int highlightItem)
+void TfrxPageRenderer::paint(QPainter &painter, const TfrxPreparedPage &page, int highlightItem,
+                             TfrxPaintCache *cache)
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -62,7 +63,8 @@ void TfrxPageRenderer::paint(QPainter &painter, const TfrxPreparedPage &page, in
                 painter.fillRect(p.rect, st.fill);
             if (i == highlightItem)
                 painter.fillRect(p.rect, QColor(255, 230, 0, 140));
-            TfrxTextLayout::paint(painter, st, p.text, p.rect);
+            TfrxTextLayout::paint(painter, st, p.text, p.rect,
+                                  cache ? &cache->of(p.style) : nullptr);
             paintFrame(painter, st.frame, p.rect);
             break;
         }

@@ -171,7 +171,7 @@ void TfrxPDFDocument::checkDevice()
         fail(reasonOf(0, m_file->errorString()));
 }
 
-void TfrxPDFDocument::addPage(const TfrxPreparedPage &page)
+void TfrxPDFDocument::addPage(const TfrxPreparedPage &page, TfrxPaintCache *cache)
 {
     if (!m_painter)
         throw EReportError(QStringLiteral("El archivo PDF «%1» ya está cerrado.")
@@ -186,7 +186,7 @@ void TfrxPDFDocument::addPage(const TfrxPreparedPage &page)
     } else {
         m_writer->newPage();   // writes out the page before
     }
-    TfrxPageRenderer::paint(*m_painter, page);
+    TfrxPageRenderer::paint(*m_painter, page, -1, cache);
     ++m_pages;
     checkDevice();
 }

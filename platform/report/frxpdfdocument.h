@@ -6,6 +6,7 @@
 class QPainter;
 class QPdfWriter;
 class QSaveFile;
+class TfrxPaintCache;
 struct TfrxPreparedPage;
 
 // One PDF file being written, page by page. The pages go to a temporary file beside the
@@ -22,8 +23,9 @@ public:
     TfrxPDFDocument(const TfrxPDFDocument &) = delete;
     TfrxPDFDocument &operator=(const TfrxPDFDocument &) = delete;
 
-    // Paints one page; EReportError as soon as the file stops taking bytes.
-    void addPage(const TfrxPreparedPage &page);
+    // Paints one page; EReportError as soon as the file stops taking bytes. cache: the
+    // painting thread's own, when that is not the thread that prepares the pages.
+    void addPage(const TfrxPreparedPage &page, TfrxPaintCache *cache = nullptr);
     int pageCount() const { return m_pages; }
     // Finishes the file and puts it in place; EReportError (the target untouched) otherwise.
     void commit();

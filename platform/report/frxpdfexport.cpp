@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "frxengine.h"
 #include "frxpdfdocument.h"
+#include "frxpdfpainterthread.h"
 #include "frxpreparedpages.h"
 #include "frxreport.h"
 
@@ -63,24 +64,25 @@ private:
     throw EAbort(QStringLiteral("Exportación a PDF cancelada."));
 }
 
-// Paints each page into the document as the engine lays it out.
+// Hands each page to the painting thread as the engine lays it out.
 class StreamingSink : public TfrxPageSink
 {
 public:
-    StreamingSink(TfrxPDFDocument &document, ExportProgress &progress, int total)
-        : m_document(document), m_progress(progress), m_total(total) {}
+    StreamingSink(TfrxPdfPainterThread &painter, ExportProgress &progress, int total)
+        : m_painter(painter), m_progress(progress), m_total(total) {}
 
     void addPage(const TfrxPreparedPage &page) override
     {
-        m_document.addPage(page);
-        if (!m_progress.pageDone(m_document.pageCount(), m_total))
+        m_painter.add(page);
+        if (!m_progress.pageDone(++m_pages, m_total))
             cancelled();
     }
 
 private:
-    TfrxPDFDocument &m_document;
+    TfrxPdfPainterThread &m_painter;
     ExportProgress &m_progress;
     int m_total;
+    int m_pages = 0;
 };
 
 // Keeps nothing: the first pass of a report that prints its page count.
@@ -124,8 +126,11 @@ int TfrxPDFExport::exportStreaming(TfrxReport &report, const QString &path,
         total = TfrxEngine(report).prepare(counter);
     }
     ExportProgress progress(m_settings, report.OnProgress, qMax(0, total), parent);
-    StreamingSink sink(document, progress, qMax(0, total));
-    TfrxEngine(report).prepare(sink, total);
-    document.commit();
+    {
+        TfrxPdfPainterThread painter(document);   // stopped before the document goes
+        StreamingSink sink(painter, progress, qMax(0, total));
+        TfrxEngine(report).prepare(sink, total);
+        painter.commit();
+    }
     return document.pageCount();
 }

@@ -27,7 +27,9 @@ public:
                   QWidget *parent = nullptr, const Progress &progress = Progress()) const;
 
     // Prepares the report and paints every page into the file as soon as it is laid out,
-    // keeping none: memory does not grow with the number of pages. A report that prints its
+    // keeping none: memory does not grow with the number of pages. The pages are painted on
+    // a thread of their own while the next are laid out (Exporting counts the pages handed
+    // to it; a write that fails stops the preparation a few pages later). A report that prints its
     // page count is first prepared once to count its pages. The report's own progress
     // callback hears both the preparation (Preparing, per page) and the export (Exporting,
     // per page, total 0 while unknown). Returns the number of pages written.

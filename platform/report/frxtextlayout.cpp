@@ -28,10 +28,11 @@ int plainFlags(const TfrxTextStyle &style)
     return flags;
 }
 
-void setUp(QTextDocument &doc, const TfrxTextStyle &style, const QString &text, double width)
+void setUp(QTextDocument &doc, const TfrxTextStyle &style, const QFont &font,
+           const QString &text, double width)
 {
     doc.setDocumentMargin(0);
-    doc.setDefaultFont(style.qfont);
+    doc.setDefaultFont(font);
     QTextOption option(style.align & Qt::AlignHorizontal_Mask);
     option.setWrapMode(style.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                       : QTextOption::NoWrap);
@@ -43,12 +44,12 @@ void setUp(QTextDocument &doc, const TfrxTextStyle &style, const QString &text, 
 
 // The style's rich text document for a text and a width, laid out once for both measuring
 // and drawing.
-QTextDocument &htmlDocument(const TfrxTextStyle &style, const QString &text, double width)
+QTextDocument &htmlDocument(const TfrxTextStyle &style, const QFont &font,
+                             TfrxHtmlCache &cache, const QString &text, double width)
 {
-    TfrxHtmlCache &cache = style.htmlCache();
     if (!cache.document || qAbs(cache.width - width) > 1e-6 || cache.text != text) {
         auto doc = std::make_shared<TfrxHtmlDocument>();
-        setUp(*doc, style, text, width);
+        setUp(*doc, style, font, text, width);
         doc->documentLayout();
         cache.document = doc;
         cache.text = text;
@@ -61,13 +62,12 @@ QTextDocument &htmlDocument(const TfrxTextStyle &style, const QString &text, dou
 // when the laid-out line does not fit it; a line that fits can still put ink out of the box
 // (an accent above the capitals, an italic overhang). One line of Latin-1 text is measured
 // glyph by glyph; anything else is clipped, as it always was.
-bool needsClip(const TfrxTextStyle &style, int flags, const QString &text, const QRectF &rect,
-               const QRectF &inner)
+bool needsClip(const TfrxTextStyle &style, TfrxGlyphBoxes &glyphs, int flags,
+               const QString &text, const QRectF &rect, const QRectF &inner)
 {
     constexpr double kSure = 0.5;   // what the measure may be off by
     if (style.font.underline || text.endsWith(QLatin1Char(' ')))
         return true;   // lines of their own; trailing blanks do not count for alignment
-    TfrxGlyphBoxes &glyphs = style.glyphBoxes();
     double x = 0;
     double left = 0, right = 0, top = 0, bottom = 0;
     for (const QChar ch : text) {
@@ -162,7 +162,7 @@ void TfrxTextLayout::split(const TfrxTextStyle &style, const QString &text, doub
     const double room = height - style.gapY;
     TfrxHtmlDocument doc;
     if (style.html) {
-        setUp(doc, style, text, inner);
+        setUp(doc, style, style.qfont, text, inner);
     } else {
         doc.setDocumentMargin(0);
         doc.setDefaultFont(style.qfont);
@@ -221,7 +221,7 @@ double TfrxTextLayout::height(const TfrxTextStyle &style, const QString &text, d
     const double inner = qMax(1.0, width - 2 * style.gapX);
     double h = 0;
     if (style.html) {
-        h = htmlDocument(style, text, inner).size().height();
+        h = htmlDocument(style, style.qfont, style.htmlCache(), text, inner).size().height();
     } else if (!text.isEmpty()) {
         const QFontMetricsF fm(style.qfont);
         h = fm.boundingRect(QRectF(0, 0, inner, 1.0e6), plainFlags(style), text).height();
@@ -230,26 +230,29 @@ double TfrxTextLayout::height(const TfrxTextStyle &style, const QString &text, d
 }
 
 void TfrxTextLayout::paint(QPainter &painter, const TfrxTextStyle &style, const QString &text,
-                           const QRectF &rect)
+                           const QRectF &rect, TfrxPaintCache::Entry *own)
 {
     if (text.isEmpty())
         return;
+    const QFont &font = own ? own->font : style.qfont;
     const QRectF inner = rect.adjusted(style.gapX, style.gapY, -style.gapX, -style.gapY);
     if (!style.html) {
         const int flags = plainFlags(style);
-        const bool clip = needsClip(style, flags, text, rect, inner);
+        const bool clip = needsClip(style, own ? own->glyphBoxes() : style.glyphBoxes(), flags,
+                                    text, rect, inner);
         if (clip) {
             painter.save();
             painter.setClipRect(rect, Qt::IntersectClip);
         }
-        painter.setFont(style.qfont);
+        painter.setFont(font);
         painter.setPen(style.font.color);
         painter.drawText(inner, flags, text);
         if (clip)
             painter.restore();
         return;
     }
-    QTextDocument &doc = htmlDocument(style, text, inner.width());
+    QTextDocument &doc = htmlDocument(style, font, own ? own->html : style.htmlCache(), text,
+                                      inner.width());
     const QSizeF size = doc.size();
     double dy = 0;
     if (style.align & Qt::AlignVCenter)
@@ -265,4 +268,31 @@ void TfrxTextLayout::paint(QPainter &painter, const TfrxTextStyle &style, const 
     ctx.clip = QRectF(0, 0, inner.width(), inner.height());
     doc.documentLayout()->draw(&painter, ctx);
     painter.restore();
+}
+
+TfrxGlyphBoxes &TfrxPaintCache::Entry::glyphBoxes()
+{
+    if (!glyphs)
+        glyphs = std::make_unique<TfrxGlyphBoxes>(font);
+    return *glyphs;
+}
+
+TfrxPaintCache::Entry &TfrxPaintCache::of(const std::shared_ptr<const TfrxTextStyle> &style)
+{
+    const auto found = m_entries.find(style.get());
+    if (found != m_entries.end())
+        return found->second;
+    if (m_entries.size() >= kMaxStyles)
+        releaseStyles();
+    Entry &entry = m_entries[style.get()];
+    entry.style = style;
+    entry.font = style->font.toQFont();
+    return entry;
+}
+
+void TfrxPaintCache::releaseStyles()
+{
+    for (auto &[key, entry] : m_entries)
+        released.push_back(std::move(entry.style));
+    m_entries.clear();
 }

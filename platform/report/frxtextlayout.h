@@ -2,10 +2,43 @@
 
 #include "frxtextstyle.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QPainter;
+
+// A painting thread's own fonts, glyph measures and laid-out rich texts, by style. The styles
+// keep theirs for the thread that prepares the report; a thread that paints pages meanwhile
+// measures and lays out with these, so no font or cache is used from two threads at once.
+class TfrxPaintCache
+{
+public:
+    struct Entry
+    {
+        std::shared_ptr<const TfrxTextStyle> style;   // kept: its address is not reused
+        QFont font;                                   // a font of this thread's own
+        std::unique_ptr<TfrxGlyphBoxes> glyphs;
+        TfrxHtmlCache html;
+
+        TfrxGlyphBoxes &glyphBoxes();
+    };
+
+    Entry &of(const std::shared_ptr<const TfrxTextStyle> &style);
+    // Forgets every style; their fonts and layouts go, the styles themselves move to released.
+    void releaseStyles();
+    // Styles the cache let go of: they came from the preparing thread, which is to release
+    // them (with their own fonts and layouts).
+    std::vector<std::shared_ptr<const TfrxTextStyle>> released;
+
+private:
+    // A report whose script gives many boxes a style of their own must not keep them all.
+    static constexpr size_t kMaxStyles = 256;
+    std::unordered_map<const TfrxTextStyle *, Entry> m_entries;
+};
 
 // Measures and draws a text box the same way, so the height found while preparing is the
 // height drawn on every device.
@@ -14,8 +47,9 @@ class TfrxTextLayout
 public:
     // Height of the text with the style's padding, for a box of the given width.
     static double height(const TfrxTextStyle &style, const QString &text, double width);
+    // own: the painting thread's caches for the style; null for the style's own.
     static void paint(QPainter &painter, const TfrxTextStyle &style, const QString &text,
-                      const QRectF &rect);
+                      const QRectF &rect, TfrxPaintCache::Entry *own = nullptr);
     // Splits a text where its lines stop fitting in the given height (padding included):
     // head fits, tail is the rest; head is empty when not even one line fits. Open tags of
     // rich text are opened again at the start of the tail.

@@ -1,6 +1,7 @@
 #include "exceptions.h"
 #include "formatsettings.h"
 #include "frxmemorydataset.h"
+#include "frxmemoview.h"
 #include "frxreport.h"
 #include "reporttestutil.h"
 #include "testsupport.h"
@@ -242,6 +243,40 @@ TEST_F(FotosReport, StreamingExportGivesThePagesOfTheKeptPagesAndKeepsNone)
     ASSERT_EQ(b.size(), 5);
     for (int i = 0; i < a.size(); ++i)
         EXPECT_TRUE(a.at(i) == b.at(i)) << "página " << i + 1;
+}
+
+// Boxes that take a new look on every record, and rich text: the pages are painted on a
+// thread of their own while the next are laid out, with fonts and layouts of its own; the file
+// is still the one the kept pages give, byte for byte but for its creation date.
+TEST_F(FotosReport, PagesPaintedWhileTheNextArePreparedGiveTheSameFile)
+{
+    report.LoadFromText(QString::fromUtf8(R"({"report": "estilos", "dataSets": ["Ds"],
+      "bands": [
+        {"name": "MasterData1", "kind": "masterData", "dataSet": "Ds", "height": 60,
+         "startNewPage": true, "objects": [
+          {"name": "Nombre", "left": 0, "top": 0, "width": 300, "height": 16, "bold": true,
+           "text": "[Ds.\"NOMBRE\"]"},
+          {"name": "Nota", "left": 0, "top": 20, "width": 300, "height": 36, "html": true,
+           "text": "<b>Valor</b> <i>[Ds.\"VALOR\"]</i><br>línea <u>dos</u>"}]}
+      ]})"));
+    report.setDataSet(QStringLiteral("Ds"), &ds);
+    rows(400);   // more looks than the painting thread keeps at once
+    TfrxMemoView *nombre = report.FindMemo(QStringLiteral("Nombre"));
+    ASSERT_NE(nombre, nullptr);
+    ds.onScroll = [&] { nombre->setColor(QColor::fromHsv(ds.recNo() % 360, 40, 250).name()); };
+
+    const QString kept = dir + QStringLiteral("/guardadas.pdf");
+    const QString streamed = dir + QStringLiteral("/flujo.pdf");
+    ASSERT_EQ(exportPdf(kept, true), 400);
+    ASSERT_EQ(exportPdf(streamed, false), 400);
+    const auto withoutDate = [this](const QString &path) {
+        QByteArray bytes = fileBytes(path);
+        const int at = bytes.indexOf("/CreationDate");
+        return at < 0 ? bytes : bytes.remove(at, bytes.indexOf(')', at) - at);
+    };
+    const QByteArray a = withoutDate(kept);
+    EXPECT_GT(a.size(), 10000);
+    EXPECT_TRUE(a == withoutDate(streamed));
 }
 
 TEST_F(FotosReport, AWriteThatFailsPartWayKeepsTheOldFileAndSaysSo)
