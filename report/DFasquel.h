@@ -11,7 +11,9 @@
 #include <QVariantList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+class EFalloEmpleado;
 class IFrmFasquel;
 class SClientDataSet;
 class TClientDataSet;
@@ -167,8 +169,10 @@ public:
     // Runs a step of the report over the list of employees to print (preparing it,
     // exporting it). An employee whose settlement cannot be read from the stored data
     // (EFalloEmpleado) is recorded in the run's error list and taken out of the list, and
-    // the step runs again without him; any other failure reaches the caller. Answers how
-    // many employees were taken out.
+    // the step runs again without him; any other failure reaches the caller. After the first
+    // such failure the rest of the list is gone through once without output to find the
+    // others, so a run where many fail prepares the report a few times, not once per
+    // employee. Answers how many employees were taken out.
     int OmitirFallidos(const std::function<void()> &pPaso);
 
     // The company code of a text, as a small integer; EConvertError with the module's
@@ -188,6 +192,10 @@ private:
     bool RptBfGpFooter1();
     TDtmGnLibre &gnLibre() const;
     QVariant llamarFuncionReporte(const QString &MethodName);
+    // Records and takes out of the list one employee that failed; false when he is not in it.
+    bool omitirFallido(double pDoCodEmpl, const QString &pStNroCont, const QString &pStMensaje);
+    // Prepares the report without output, noting every employee that fails; takes them out.
+    int sondearFallidos();
 
 public:
 
@@ -211,6 +219,8 @@ private:
     IFrmFasquel &forma() const;
 
     IFrmFasquel *m_forma = nullptr;
+    // While the failures are surveyed: where the report's functions note them.
+    std::vector<EFalloEmpleado> *m_fallidos = nullptr;
     // TblLocal is being filled: its scrolls must not move the employee list.
     bool m_copiandoEmpleados = false;
     QHash<QString, TManejadorDataSet> m_manejadoresDataSet;

@@ -10,6 +10,7 @@
 #include "exceptions.h"
 #include "formatsettings.h"
 #include "frxDBDataSetAdapter.h"
+#include "frxengine.h"
 #include "frxreport.h"
 #include "sclientdataset.h"
 
@@ -95,38 +96,90 @@ QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const
 {
     try {
         return llamarFuncionReporte(MethodName);
-    } catch (const EFalloEmpleado &) {
-        throw;
+    } catch (const EFalloEmpleado &e) {
+        if (!m_fallidos)
+            throw;
+        m_fallidos->push_back(e);
     } catch (const EConvertError &e) {
         // A stored value that does not read: this employee's settlement, not the report's.
         if (!TblLocal || !TblLocal->Active() || TblLocal->Eof() || TblLocal->IsEmpty())
             throw;
         const QString contrato = TblLocal->FieldByName(QStringLiteral("NRO_CONT")).AsString();
-        throw EFalloEmpleado(TblLocal->FieldByName(QStringLiteral("COD_EMPL")).AsFloat(),
+        EFalloEmpleado fallo(TblLocal->FieldByName(QStringLiteral("COD_EMPL")).AsFloat(),
                              contrato,
                              QStringLiteral("Contrato %1: %2").arg(contrato.trimmed(),
                                                                    e.Message()));
+        if (!m_fallidos)
+            throw fallo;
+        m_fallidos->push_back(fallo);
     }
+    return QVariant();   // surveying: the report goes on to the next employees
 }
 
 int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso)
 {
     int omitidos = 0;
+    bool sondeado = false;
     for (;;) {
         try {
             pPaso();
             return omitidos;
         } catch (const EFalloEmpleado &e) {
-            // Each pass takes one contract out, so the passes end.
-            TClientDataSet &lista = *TblLocal;
-            if (!lista.Locate(QStringLiteral("COD_EMPL;NRO_CONT"),
-                              TVariantArray{Variant(e.CodEmpl), Variant(e.NroCont)}))
+            // Each pass takes at least one contract out, so the passes end.
+            if (!omitirFallido(e.CodEmpl, e.NroCont, e.Message()))
                 throw;
-            gnLibre().GrabarLogCli(Variant(e.CodEmpl), e.Message());
-            lista.Delete();
             ++omitidos;
+            if (!sondeado) {
+                sondeado = true;
+                omitidos += sondearFallidos();
+            }
         }
     }
+}
+
+bool TDtmFasquel::omitirFallido(double pDoCodEmpl, const QString &pStNroCont,
+                                const QString &pStMensaje)
+{
+    TClientDataSet &lista = *TblLocal;
+    if (!lista.Locate(QStringLiteral("COD_EMPL;NRO_CONT"),
+                      TVariantArray{Variant(pDoCodEmpl), Variant(pStNroCont)}))
+        return false;
+    gnLibre().GrabarLogCli(Variant(pDoCodEmpl), pStMensaje);
+    lista.Delete();
+    return true;
+}
+
+namespace {
+
+// The pages of a survey go nowhere.
+class SinSalida : public TfrxPageSink
+{
+public:
+    void addPage(const TfrxPreparedPage &) override {}
+};
+
+} // namespace
+
+int TDtmFasquel::sondearFallidos()
+{
+    std::vector<EFalloEmpleado> fallidos;
+    m_fallidos = &fallidos;
+    try {
+        SinSalida nada;
+        TfrxEngine(*frxRptFasquel).prepare(nada);
+    } catch (const EAbort &) {
+        m_fallidos = nullptr;
+        throw;
+    } catch (...) {
+        // Going on past a failure can trip over what it left behind; the passes that follow
+        // find what this one did not reach.
+    }
+    m_fallidos = nullptr;
+    int omitidos = 0;
+    for (const EFalloEmpleado &e : fallidos)
+        if (omitirFallido(e.CodEmpl, e.NroCont, e.Message()))   // once, however often it failed
+            ++omitidos;
+    return omitidos;
 }
 
 QVariant TDtmFasquel::llamarFuncionReporte(const QString &MethodName)

@@ -338,6 +338,35 @@ TEST_F(LoteAnfitrion, ATextInANumericColumnFailsThatEmployeeAndTheRunGoesOn)
     EXPECT_EQ(texto.indexOf(QStringLiteral("JUAN CARLOS")), -1);
 }
 
+TEST_F(LoteAnfitrion, SeveralEmployeesWhoseDataDoNotReadAreAllLeftOutOnceEach)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QStringList fallidos{QStringLiteral("8305123"), QStringLiteral("52345678"),
+                               QStringLiteral("1144056789")};
+    ejecutarEnBase(QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'abc' WHERE COD_EMPL IN (%1) "
+                                  "AND PRO_CESO = 'C'").arg(fallidos.join(u',')));
+    const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+    const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("1"),
+                                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.codigo, 2) << r.errores.toStdString();
+    ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
+    EXPECT_EQ(r.salida[1], QStringLiteral("Registros procesados: 16 de 16"));
+    EXPECT_EQ(r.salida[2], QStringLiteral("Proceso Terminado con Errores. Ver Detalle."));
+    const QString texto = textoDelPdf(pdf);
+    for (const QString &codigo : fallidos) {
+        SCOPED_TRACE(codigo.toStdString());
+        EXPECT_EQ(r.errores.count(QStringLiteral("vorbax-host: %1  Contrato ").arg(codigo)), 1)
+            << r.errores.toStdString();
+        EXPECT_EQ(texto.indexOf(QStringLiteral("C.C. %1\n").arg(codigo)), -1);
+    }
+    EXPECT_EQ(r.errores.count(QStringLiteral("VAL_BASE de la tabla NM_BASES no es un número.")),
+              3);
+    EXPECT_GE(texto.indexOf(QStringLiteral("C.C. 31567890\n")), 0) << texto.left(500).toStdString();
+    EXPECT_GE(texto.indexOf(QStringLiteral("C.C. 1107045678\n")), 0);
+}
+
 TEST_F(LoteAnfitrion, AServerThatStopsWhileTheReportIsPreparedNeverEndsInSuccess)
 {
     if (!ScratchDatabase::backendAvailable(ScratchDatabase::Postgres))
