@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iterator>
 
 using namespace ufasquel;
 
@@ -58,6 +61,95 @@ TQbeCondicion leerCondicion(const QString &texto)
     throw EArgumentError(QStringLiteral("La condición «%1» no tiene un operador válido (%2).")
                              .arg(texto, TVXDBQbe::Operadores().join(QStringLiteral(", "))));
 }
+
+#ifdef Q_OS_UNIX
+volatile std::sig_atomic_t gSenalRecibida = 0;
+
+extern "C" void alRecibirSenal(int senal)
+{
+    gSenalRecibida = senal;
+}
+
+// While the report is written to its file: a stop the system asks for (Ctrl+C, a scheduler's
+// time limit, a closed terminal) ends the export at the next page, the file as it was before
+// and no temporary file left; a second one ends the process at once.
+class TInterrupcion
+{
+public:
+    TInterrupcion()
+    {
+        gSenalRecibida = 0;
+        for (size_t i = 0; i < std::size(kSenales); ++i) {
+            struct sigaction accion;
+            std::memset(&accion, 0, sizeof accion);
+            accion.sa_handler = alRecibirSenal;
+            sigemptyset(&accion.sa_mask);
+            accion.sa_flags = SA_RESETHAND;
+            m_instalada[i] = sigaction(kSenales[i], &accion, &m_antes[i]) == 0;
+        }
+    }
+    ~TInterrupcion()
+    {
+        for (size_t i = 0; i < std::size(kSenales); ++i)
+            if (m_instalada[i])
+                sigaction(kSenales[i], &m_antes[i], nullptr);
+    }
+    TInterrupcion(const TInterrupcion &) = delete;
+    TInterrupcion &operator=(const TInterrupcion &) = delete;
+
+    // EAbort once a stop was asked for.
+    static void revisar(const QString &destino)
+    {
+        const int senal = gSenalRecibida;
+        if (!senal)
+            return;
+        const QString causa = senal == SIGINT    ? QStringLiteral("Ctrl+C")
+                              : senal == SIGHUP ? QStringLiteral("se cerró la terminal")
+                                                : QStringLiteral("se pidió terminarla");
+        throw EAbort(QStringLiteral("Corrida interrumpida (%1, señal %2): %3.")
+                         .arg(causa)
+                         .arg(senal)
+                         .arg(destino.isEmpty()
+                                  ? QStringLiteral("el reporte no se preparó")
+                                  : QStringLiteral("el PDF no se escribió y «%1» quedó como "
+                                                   "estaba").arg(destino)));
+    }
+
+private:
+    static constexpr int kSenales[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_antes[std::size(kSenales)];
+    bool m_instalada[std::size(kSenales)] = {};
+};
+#endif
+
+// The report's progress asks, for the time of a step, whether the run is to stop.
+class TRevisionDeParada
+{
+public:
+    TRevisionDeParada(TfrxReport &reporte, const QString &destino)
+        : m_reporte(reporte), m_antes(reporte.OnProgress)
+    {
+#ifdef Q_OS_UNIX
+        reporte.OnProgress = [destino, antes = m_antes](TfrxProgressStep paso, int hechas,
+                                                        int total) {
+            TInterrupcion::revisar(destino);
+            return !antes || antes(paso, hechas, total);
+        };
+#else
+        Q_UNUSED(destino);
+#endif
+    }
+    ~TRevisionDeParada() { m_reporte.OnProgress = m_antes; }
+    TRevisionDeParada(const TRevisionDeParada &) = delete;
+    TRevisionDeParada &operator=(const TRevisionDeParada &) = delete;
+
+private:
+    TfrxReport &m_reporte;
+    std::function<bool(TfrxProgressStep, int, int)> m_antes;
+#ifdef Q_OS_UNIX
+    TInterrupcion m_interrupcion;
+#endif
+};
 
 } // namespace
 
@@ -127,6 +219,7 @@ QVariantMap TFrmFasquel::EjecutarLote(const QVariantMap &opciones)
         // No preview: the report goes straight to its file (or is only prepared).
         TfrxReport &r = reporte();
         const TReadBatch lecturas(DCOMCnction->GetServer());
+        const TRevisionDeParada parada(r, pdf);
         omitidos = dtmFasquel().OmitirFallidos([&] {
             if (!pdf.isEmpty()) {
                 r.ClearPreparedPages();   // pages of an earlier preview are not this run's

@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -365,6 +366,78 @@ TEST_F(LoteAnfitrion, SeveralEmployeesWhoseDataDoNotReadAreAllLeftOutOnceEach)
               3);
     EXPECT_GE(texto.indexOf(QStringLiteral("C.C. 31567890\n")), 0) << texto.left(500).toStdString();
     EXPECT_GE(texto.indexOf(QStringLiteral("C.C. 1107045678\n")), 0);
+}
+
+// Whether the process holds a file in the folder (its PDF, being written).
+bool escribeEn(qint64 pid, const QString &carpeta)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget().startsWith(carpeta + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+TEST_F(LoteAnfitrion, AStopAskedForWhileTheReportIsWrittenKeepsTheOldFileAndSaysSo)
+{
+    // Enough contracts for the export to take a while.
+    QProcess gen;
+    gen.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-gendb"),
+              {QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--companies"),
+               QStringLiteral("1"), QStringLiteral("--contracts"), QStringLiteral("600"),
+               QStringLiteral("--sqlite"), m_base, QStringLiteral("--replace")});
+    ASSERT_TRUE(gen.waitForFinished(120000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    const QString carpeta = QFileInfo(m_carpeta + QStringLiteral("/salida")).absoluteFilePath();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString pdf = carpeta + QStringLiteral("/liquidacion.pdf");
+    const QByteArray viejo("%PDF-1.4 el reporte de ayer\n%%EOF\n");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(viejo);
+    }
+
+    struct Caso
+    {
+        int senal;
+        const char *causa;
+    };
+    for (const Caso &c : {Caso{SIGTERM, "se pidió terminarla, señal 15"},
+                          Caso{SIGINT, "Ctrl+C, señal 2"}}) {
+        SCOPED_TRACE(c.causa);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
+                {QStringLiteral("--alias"), m_base, QStringLiteral("--empresa"),
+                 QStringLiteral("1"), QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(p.waitForStarted());
+        bool visto = false;
+        while (!visto && !p.waitForFinished(20))
+            visto = escribeEn(p.processId(), carpeta);
+        ASSERT_TRUE(visto) << "the run ended before its PDF was seen being written";
+        ::kill(pid_t(p.processId()), c.senal);
+        ASSERT_TRUE(p.waitForFinished(120000));
+
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QStringList salida = QString::fromLocal8Bit(p.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+        ASSERT_EQ(salida.size(), 3) << salida.join('|').toStdString() << errores.toStdString();
+        EXPECT_EQ(salida[2], QStringLiteral("No se generó el reporte: Corrida interrumpida (%1): "
+                                            "el PDF no se escribió y «%2» quedó como estaba.")
+                                 .arg(QString::fromUtf8(c.causa), pdf));
+        soloLineasPropias(errores);
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), viejo);
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("liquidacion.pdf")});
+    }
 }
 
 TEST_F(LoteAnfitrion, AServerThatStopsWhileTheReportIsPreparedNeverEndsInSuccess)
