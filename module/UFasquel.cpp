@@ -749,11 +749,13 @@ void TFrmFasquel::PrepararReporte(TfrxReport &r)
     // The summary is already shown: what goes wrong now is an error of the run too.
     int omitidos = 0;
     try {
-        omitidos = dtmFasquel().OmitirFallidos([&r, this] {
+        // The survey for failures is a preparation too, under the same progress window.
+        const auto preparar = [&r, this] {
             if (!TfrxProgressWindow::prepareReport(r, this))
                 throw EReportError(QStringLiteral("El reporte de liquidación no tiene una "
                                                   "definición cargada."));
-        });
+        };
+        omitidos = dtmFasquel().OmitirFallidos(preparar, preparar);
     } catch (const EAbort &) {
         throw;
     } catch (...) {

@@ -170,10 +170,12 @@ public:
     // exporting it). An employee whose settlement cannot be read from the stored data
     // (EFalloEmpleado) is recorded in the run's error list and taken out of the list, and
     // the step runs again without him; any other failure reaches the caller. After the first
-    // such failure the rest of the list is gone through once without output to find the
-    // others, so a run where many fail prepares the report a few times, not once per
-    // employee. Answers how many employees were taken out.
-    int OmitirFallidos(const std::function<void()> &pPaso);
+    // such failure the rest of the list is gone through once to find the others (pSondeo,
+    // or a preparation without output when none is given), so a run where many fail
+    // prepares the report a few times, not once per employee. Answers how many employees
+    // were taken out.
+    int OmitirFallidos(const std::function<void()> &pPaso,
+                       const std::function<void()> &pSondeo = {});
 
     // The company code of a text, as a small integer; EConvertError with the module's
     // message when the text is blank or not one.
@@ -194,8 +196,9 @@ private:
     QVariant llamarFuncionReporte(const QString &MethodName);
     // Records and takes out of the list one employee that failed; false when he is not in it.
     bool omitirFallido(double pDoCodEmpl, const QString &pStNroCont, const QString &pStMensaje);
-    // Prepares the report without output, noting every employee that fails; takes them out.
-    int sondearFallidos();
+    // Runs the survey (a preparation without output when none), noting every employee that
+    // fails; takes them out.
+    int sondearFallidos(const std::function<void()> &pSondeo);
 
 public:
 

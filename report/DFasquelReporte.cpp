@@ -116,7 +116,8 @@ QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const
     return QVariant();   // surveying: the report goes on to the next employees
 }
 
-int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso)
+int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso,
+                                const std::function<void()> &pSondeo)
 {
     int omitidos = 0;
     bool sondeado = false;
@@ -131,7 +132,7 @@ int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso)
             ++omitidos;
             if (!sondeado) {
                 sondeado = true;
-                omitidos += sondearFallidos();
+                omitidos += sondearFallidos(pSondeo);
             }
         }
     }
@@ -160,13 +161,17 @@ public:
 
 } // namespace
 
-int TDtmFasquel::sondearFallidos()
+int TDtmFasquel::sondearFallidos(const std::function<void()> &pSondeo)
 {
     std::vector<EFalloEmpleado> fallidos;
     m_fallidos = &fallidos;
     try {
-        SinSalida nada;
-        TfrxEngine(*frxRptFasquel).prepare(nada);
+        if (pSondeo) {
+            pSondeo();
+        } else {
+            SinSalida nada;
+            TfrxEngine(*frxRptFasquel).prepare(nada);
+        }
     } catch (const EAbort &) {
         m_fallidos = nullptr;
         throw;

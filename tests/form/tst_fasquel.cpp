@@ -699,6 +699,42 @@ TEST_F(DatosDelReporte, AnEmployeeWhoseDataDoNotReadIsLeftOutRecordedAndShown)
     EXPECT_EQ(empleadosListados(), QStringList{QStringLiteral("31567890/CT-000102")});
 }
 
+// FABIO NELSON's salary base is a text too.
+class VariosDatosDelReporte : public DatosDelReporte
+{
+protected:
+    void prepararBase(QSqlDatabase &db) override
+    {
+        DatosDelReporte::prepararBase(db);
+        ejecutar(db, QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'xyz' WHERE COD_EMPL = "
+                                    "8305123 AND PRO_CESO = 'C'"));
+    }
+};
+
+TEST_F(VariosDatosDelReporte, EveryEmployeeWhoseDataDoNotReadIsLeftOutOnce)
+{
+    seleccionar({{QStringLiteral("cod_empl"), QStringLiteral("="), QStringLiteral("1144056789")},
+                 {QStringLiteral("cod_empl"), QStringLiteral("="), QStringLiteral("31567890"),
+                  true},
+                 {QStringLiteral("cod_empl"), QStringLiteral("="), QStringLiteral("8305123"),
+                  true}});
+    forma->BitBtnProceso();
+
+    ASSERT_EQ(mostrados.size(), 2);
+    EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("2 empleado(s) no se incluyeron")))
+        << mostrados[1].texto.toStdString();
+    QStringList errores = listaErrores();
+    errores.sort();
+    ASSERT_EQ(errores.size(), 2) << errores.join('|').toStdString();
+    EXPECT_TRUE(errores[0].startsWith(QStringLiteral("<b>1144056789</b>  Contrato CT-000101:")));
+    EXPECT_TRUE(errores[1].startsWith(QStringLiteral("<b>8305123</b>  Contrato CT-000114:")));
+    EXPECT_EQ(vistas, 1);
+    EXPECT_GE(volcado.indexOf(QStringLiteral("LUZ MARINA")), 0);
+    EXPECT_EQ(volcado.indexOf(QStringLiteral("JUAN CARLOS")), -1);
+    EXPECT_EQ(volcado.indexOf(QStringLiteral("FABIO NELSON")), -1);
+    EXPECT_EQ(empleadosListados(), QStringList{QStringLiteral("31567890/CT-000102")});
+}
+
 class ReporteSinTextoFinal : public DatosDelReporte
 {
 protected:
