@@ -63,6 +63,7 @@ TQbeCondicion leerCondicion(const QString &texto)
 }
 
 #ifdef Q_OS_UNIX
+// The signal asked for, if any: a signal handler can reach nothing but static storage.
 volatile std::sig_atomic_t gSenalRecibida = 0;
 
 extern "C" void alRecibirSenal(int senal)
