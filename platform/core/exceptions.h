@@ -33,6 +33,8 @@ VX_DECLARE_EXCEPTION(EListError, Exception)          // index outside a list
 VX_DECLARE_EXCEPTION(EArgumentError, Exception)      // an argument outside what a routine takes
 VX_DECLARE_EXCEPTION(EDatabaseError, Exception)      // dataset, field and parameter failures
 VX_DECLARE_EXCEPTION(EServerError, Exception)        // what the application server answered
+// The connection to the database went away under a statement: whatever comes next fails too.
+VX_DECLARE_EXCEPTION(EConnectionLost, EServerError)
 VX_DECLARE_EXCEPTION(EInvalidCast, Exception)
 VX_DECLARE_EXCEPTION(EReportError, Exception)        // report definition and script failures
 // The silent abort: it unwinds like any failure, but the default error display shows nothing.

@@ -106,6 +106,13 @@ QString busyMessage(const QString &database)
                           "intente de nuevo en unos momentos.").arg(database);
 }
 
+// One line: the driver's text comes in several.
+QString lostMessage(const QString &text)
+{
+    return QStringLiteral("Se perdió la conexión con la base de datos: %1 La conexión se "
+                          "restablece en la próxima consulta.").arg(text.simplified());
+}
+
 QString notANumberMessage(const TProviderColumn &column, const QVariant &raw)
 {
     QString value = raw.toString();
@@ -282,20 +289,28 @@ void TSqlAppServer::fail(QSqlQuery &query)
     query.finish();
     endReadTransaction(false);
     query.clear();
-    if (lockedText(text))
-        throw EServerError(busyMessage(m_settings.databaseName));
     // A stored text summed as a number: a value that does not read, as on a row read.
     if (text.startsWith(TSqlDialect::notANumberPrefix())
         && text.endsWith(TSqlDialect::notANumberSuffix()))
         throw EConvertError(text);
     if (connectionLost()) {
         close();
-        // One line: the driver's text comes in several.
-        throw EServerError(QStringLiteral("Se perdió la conexión con la base de datos: %1 "
-                                          "La conexión se restablece en la próxima consulta.")
-                               .arg(text.simplified()));
+        throw EConnectionLost(lostMessage(text));
     }
-    throw EServerError(text);
+    throw EServerError(failureMessage(text));
+}
+
+QString TSqlAppServer::failureMessage(const QString &text)
+{
+    // Every lock another connection holds past the busy wait ends the same way: a reader's
+    // (SHARED) or a writer's (RESERVED) as much as an exclusive one.
+    if (lockedText(text))
+        return busyMessage(m_settings.databaseName);
+    if (m_dialect->lacksSuiteTables(text, m_db))
+        return QStringLiteral("El archivo \"%1\" no tiene ninguna tabla de Vorbax: está vacío "
+                              "o es la base de datos de otro programa. Indique el archivo de la "
+                              "base de datos de Vorbax.").arg(m_settings.databaseName);
+    return text;
 }
 
 TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
@@ -509,10 +524,14 @@ int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
         }
         beforeStatement(false);
         if (!m_db.transaction()) {
-            message = QStringLiteral("No se pudo iniciar la transacción: %1")
-                          .arg(failureText(m_db.lastError()));
-            if (connectionLost())
+            const QString text = hideSecrets(failureText(m_db.lastError()));
+            if (connectionLost()) {
                 close();
+                message = lostMessage(text);
+            } else {
+                message = QStringLiteral("No se pudo iniciar la transacción: %1")
+                              .arg(failureMessage(text));
+            }
             return 1;
         }
         QSqlQuery query(m_db);
@@ -531,18 +550,24 @@ int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
             query.clear();
             if (connectionLost()) {
                 close();
-                message = QStringLiteral("Se perdió la conexión con la base de datos: %1")
-                              .arg(text);
+                message = lostMessage(text);
             } else {
-                message = text;
+                message = failureMessage(text);
             }
             return 1;
         }
         const int affected = query.numRowsAffected();
         query.clear();
+        // A reader's lock makes the commit wait for it, and fail after the busy wait.
         if (!m_db.commit()) {
-            message = hideSecrets(failureText(m_db.lastError()));
+            const QString text = hideSecrets(failureText(m_db.lastError()));
             m_db.rollback();
+            if (connectionLost()) {
+                close();
+                message = lostMessage(text);
+            } else {
+                message = failureMessage(text);
+            }
             return 1;
         }
         aux = affected;

@@ -90,6 +90,10 @@ private:
     TProviderResult fetch(QSqlQuery &query);
     [[noreturn]] void fail(QSqlQuery &query);
     bool connectionLost();
+    // The message of a statement's failure, the database's own text unless that one would
+    // not tell the user what to do (a file held by another program, a file that is not the
+    // suite's database).
+    QString failureMessage(const QString &text);
     QString hideSecrets(QString text) const;
     int PNmDiasTrabajados(const QVariantList &params, QVariantList &results, QString &message);
 

@@ -65,6 +65,14 @@ public:
     // Whether many reads gain from sharing one transaction (the server's read batches).
     virtual bool batchesReads() const { return false; }
 
+    // Whether a statement's failure says that a table is missing and the database holds no
+    // table of the suite at all (GN_, NM_, BI_...): it is not the suite's database. Asked
+    // only once a statement failed.
+    virtual bool lacksSuiteTables(const QString &, const QSqlDatabase &) const
+    {
+        return false;
+    }
+
     // A driver value as a value of the column's type; NULL as a null QVariant of that type.
     static QVariant convertValue(const QVariant &raw, QMetaType::Type type);
     // Reads the stored date texts ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", ISO with "T").

@@ -80,6 +80,19 @@ QString TSqliteDialect::currentTimestampSql() const
     return QStringLiteral("SELECT datetime('now', 'localtime')");
 }
 
+bool TSqliteDialect::lacksSuiteTables(const QString &failure, const QSqlDatabase &db) const
+{
+    if (!failure.startsWith(QLatin1String("no such table"), Qt::CaseInsensitive))
+        return false;
+    QSqlQuery q(db);
+    // The suite's tables are a module prefix and five letters: GN_EMPRE, NM_CONTR, BI_EMPLE.
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                               "AND upper(substr(name, 1, 3)) IN ('GN_', 'NM_', 'BI_')"))
+        || !q.next())
+        return false;
+    return q.value(0).toInt() == 0;
+}
+
 void TSqliteDialect::reset()
 {
     m_tableColumns.clear();

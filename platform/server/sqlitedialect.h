@@ -26,6 +26,8 @@ public:
     void connected(const QSqlDatabase &db) override;
     // Each statement outside a transaction takes and lets go the file's lock.
     bool batchesReads() const override { return true; }
+    // A file Qt opened anyway: empty (0 bytes) or another program's database.
+    bool lacksSuiteTables(const QString &failure, const QSqlDatabase &db) const override;
 
 protected:
     void adapt(TSqlTokens &tokens) const override;

@@ -2,6 +2,9 @@
 #include "exceptions.h"
 #include "scratchdatabase.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -424,6 +427,154 @@ TEST_P(AppServer, ADatabaseLockedByAnotherWriterIsBusyNotDamaged)
     other.open();
     EXPECT_EQ(other.openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {}).rows[0][0].toInt(),
               3);
+}
+
+TEST_P(AppServer, AReadersOrAWritersLockIsBusyAfterTheSameWaitAsAnExclusiveOne)
+{
+    if (GetParam() != ScratchDatabase::Sqlite)
+        GTEST_SKIP() << "the locks of a database file";
+    TSqlConnectionSettings s = db->settings();
+    s.options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=300");
+    TSqlAppServer other(s);
+    other.open();
+    struct Caso
+    {
+        const char *cerrojo;
+        QStringList sentencias;   // run by the second connection, which keeps its lock
+    };
+    const Caso casos[] = {
+        // A reader: an open read transaction that has read (SHARED).
+        {"SHARED", {"BEGIN", "SELECT COUNT(*) FROM NM_TIPOS"}},
+        // A writer that has not written yet (RESERVED).
+        {"RESERVED", {"BEGIN IMMEDIATE"}},
+        {"EXCLUSIVE", {"BEGIN EXCLUSIVE"}},
+    };
+    QStringList mensajes;
+    for (const Caso &c : casos) {
+        QSqlQuery lock(db->direct());
+        for (const QString &sql : c.sentencias) {
+            ASSERT_TRUE(lock.exec(sql)) << c.cerrojo;
+            while (lock.next()) {
+            }
+        }
+        QVariant data = QVariantList{"DELETE FROM NM_TIPOS WHERE COD_EMPR = :E", 2}, aux, message;
+        QElapsedTimer espera;
+        espera.start();
+        EXPECT_EQ(other.EjecutarSQL(data, aux, message), 1) << c.cerrojo;
+        // It waited for the lock before it gave up.
+        EXPECT_GE(espera.elapsed(), 250) << c.cerrojo;
+        mensajes << message.toString();
+        lock.finish();
+        ASSERT_TRUE(lock.exec("ROLLBACK")) << c.cerrojo;
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM NM_TIPOS").toInt(), 3) << c.cerrojo;
+    }
+    // One message, whoever holds the file, and it says what to do.
+    EXPECT_EQ(mensajes.at(0), mensajes.at(1));
+    EXPECT_EQ(mensajes.at(0), mensajes.at(2));
+    EXPECT_EQ(mensajes.at(0), QStringLiteral("La base de datos \"%1\" está ocupada (bloqueada "
+                                             "por otro programa); intente de nuevo en unos "
+                                             "momentos.").arg(s.databaseName));
+    // Once the others are done, the same statement goes through.
+    QVariant data = QVariantList{"DELETE FROM NM_TIPOS WHERE COD_EMPR = :E", 2}, aux, message;
+    EXPECT_EQ(other.EjecutarSQL(data, aux, message), 0) << message.toString().toStdString();
+    EXPECT_EQ(aux.toInt(), 1);
+}
+
+TEST_P(AppServer, AFileWithNoTableOfTheSuiteSaysSo)
+{
+    if (GetParam() != ScratchDatabase::Sqlite)
+        GTEST_SKIP() << "a database file";
+    const QString carpeta = QFileInfo(db->settings().databaseName).absolutePath();
+    struct Caso
+    {
+        const char *nombre;
+        QStringList tablas;        // the file's tables; none: a file of 0 bytes
+        bool ajena;
+    };
+    const Caso casos[] = {
+        {"vacio", {}, true},
+        {"ajeno", {"CREATE TABLE clientes (id INTEGER, nombre TEXT)"}, true},
+        // The suite's file with a table missing: the database's own words name it.
+        {"incompleto", {"CREATE TABLE NM_CONTR (COD_EMPR SMALLINT)"}, false},
+    };
+    for (const Caso &c : casos) {
+        const QString archivo = carpeta + QStringLiteral("/%1.sqlite").arg(c.nombre);
+        {
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        if (!c.tablas.isEmpty()) {
+            QSqlDatabase crear = QSqlDatabase::addDatabase("QSQLITE", "crear");
+            crear.setDatabaseName(archivo);
+            ASSERT_TRUE(crear.open());
+            for (const QString &sql : c.tablas)
+                ASSERT_TRUE(QSqlQuery(crear).exec(sql)) << sql.toStdString();
+            crear.close();
+            crear = QSqlDatabase();
+            QSqlDatabase::removeDatabase("crear");
+        }
+        TSqlConnectionSettings s = db->settings();
+        s.databaseName = archivo;
+        TSqlAppServer otro(s);
+        QString leido;
+        try {
+            otro.openProvider("DtsPGnEmpre", "SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE", {});
+            ADD_FAILURE() << c.nombre << ": no error";
+        } catch (const EServerError &e) {
+            leido = e.Message();
+        }
+        QVariant data = QVariantList{"DELETE FROM GN_DLOGE WHERE COD_EMPR = :E", 1}, aux, escrito;
+        EXPECT_EQ(otro.EjecutarSQL(data, aux, escrito), 1) << c.nombre;
+        const QString ajena = QStringLiteral("El archivo \"%1\" no tiene ninguna tabla de "
+                                             "Vorbax: está vacío o es la base de datos de otro "
+                                             "programa. Indique el archivo de la base de datos "
+                                             "de Vorbax.").arg(archivo);
+        if (c.ajena) {
+            EXPECT_EQ(leido, ajena) << c.nombre;
+            EXPECT_EQ(escrito.toString(), ajena) << c.nombre;
+        } else {
+            EXPECT_EQ(leido, QStringLiteral("no such table: GN_EMPRE")) << c.nombre;
+            EXPECT_EQ(escrito.toString(), QStringLiteral("no such table: GN_DLOGE")) << c.nombre;
+        }
+        otro.close();
+        // Read, never written: an empty file stays empty.
+        if (c.tablas.isEmpty())
+            EXPECT_EQ(QFileInfo(archivo).size(), 0) << c.nombre;
+    }
+}
+
+TEST_P(AppServer, ALostConnectionSaysSoInOneLineWhicheverCallMetIt)
+{
+    if (GetParam() != ScratchDatabase::Postgres)
+        GTEST_SKIP() << "a file database cannot be cut off";
+    const auto cortar = [&] {
+        const int pid = server->openProvider("DtsPX", "SELECT pg_backend_pid()", {})
+                            .rows[0][0].toInt();
+        db->scalar(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    };
+    QStringList mensajes;
+    cortar();
+    try {
+        server->openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {});
+        ADD_FAILURE() << "no error";
+    } catch (const EConnectionLost &e) {
+        mensajes << e.Message();
+    }
+    cortar();
+    QVariant data = QVariantList{"DELETE FROM NM_TIPOS WHERE COD_EMPR = :E", 9}, aux, message;
+    EXPECT_EQ(server->EjecutarSQL(data, aux, message), 1);
+    mensajes << message.toString();
+    ASSERT_EQ(mensajes.size(), 2);
+    for (const QString &m : std::as_const(mensajes)) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Se perdió la conexión con la base de datos: ")))
+            << m.toStdString();
+        EXPECT_TRUE(m.endsWith(QStringLiteral(". La conexión se restablece en la próxima "
+                                              "consulta."))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QLatin1Char('\n')) || m.contains(QLatin1Char('\r')))
+            << m.toStdString();
+    }
+    EXPECT_EQ(server->openProvider("DtsPX", "SELECT COUNT(*) FROM NM_TIPOS", {}).rows[0][0]
+                  .toInt(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AppServer,
