@@ -703,21 +703,64 @@ void TFrmFasquel::Procesar()
 
     dm.gInNumEmpl = 0;
     std::exception_ptr falloListado;
+    QString mensajeListado;
     try {
         dm.CopiarEmpleadosTemporal();
     } catch (...) {
         falloListado = std::current_exception();
-        // A listing that failed as a whole is an error of the run: the summary must say so.
-        libre.GrabarLogQ2Cli(mensajeActual());
+        mensajeListado = mensajeActual();
     }
 
     MostrarEstadisticas(false);
-    TAppServer *servidor = DCOMCnction->GetServer();
-    const TDateTime fin = fromQDateTime(servidor->BuscarFechaServidor());
-    const bool conErrores = libre.gBoIndErro;
+    TDateTime fin = 0;
+    try {
+        fin = fromQDateTime(DCOMCnction->GetServer()->BuscarFechaServidor());
+    } catch (...) {
+        // The server that failed the listing fails here again: the listing's failure is
+        // the one message of the run.
+        if (falloListado)
+            std::rethrow_exception(falloListado);
+        throw;
+    }
+    if (falloListado) {
+        // A listing that failed as a whole is an error of the run: the summary must say so.
+        // One line in the list, as every other.
+        libre.GrabarLogQ2Cli(mensajeListado.replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        MostrarResumen(fin);
+        std::rethrow_exception(falloListado);
+    }
+
+    dm.TblLocal->setIndexFieldNames(QStringLiteral("COD_EMPL;NRO_CONT"));
+    if (m_lote) {
+        // The batch road exports the report itself and completes the summary with it.
+        MostrarResumen(fin);
+        return;
+    }
+    // The window: the summary once the report is prepared, so that it also speaks for the
+    // employees whose data the preparation could not read.
+    TfrxReport &r = reporte();
+    try {
+        PrepararReporte(r);
+    } catch (const EAbort &) {
+        // Cancelled by the clerk: no outcome to tell.
+        btnErrores->setEnabled(libre.gBoIndErro);
+        throw;
+    } catch (...) {
+        MostrarResumen(finDeCorrida(fin));
+        throw;
+    }
+    MostrarResumen(finDeCorrida(fin));
+    corrida.reset();
+    VerReporte(r);
+}
+
+void TFrmFasquel::MostrarResumen(TDateTime pDtFin)
+{
+    TDtmFasquel &dm = dtmFasquel();
+    const bool conErrores = dtmGnLibre().gBoIndErro;
     const QString resumen =
         QStringLiteral("Tiempo Total de Liquidación: ")
-        + TDtmGnLibre::TimeEllapsed(gDtHorInic, fin) + QLatin1Char('\r')
+        + TDtmGnLibre::TimeEllapsed(gDtHorInic, pDtFin) + QLatin1Char('\r')
         + QStringLiteral("Registros procesados: ") + QString::number(dm.gInNumEmpl)
         + QStringLiteral(" de ") + QString::number(VXDBQbe1->DataSet()->RecordCount())
         + QLatin1Char('\r')
@@ -726,14 +769,17 @@ void TFrmFasquel::Procesar()
     Application()->MessageBox(resumen, NotasVorbax->TituloForma,
                               MB_OK | (conErrores ? MB_ICONERROR : MB_ICONINFORMATION));
     btnErrores->setEnabled(conErrores);
-    if (falloListado)
-        std::rethrow_exception(falloListado);
+}
 
-    dm.TblLocal->setIndexFieldNames(QStringLiteral("COD_EMPL;NRO_CONT"));
-    corrida.reset();
-    if (m_lote)
-        return;   // the batch road exports the report itself
-    MostrarReporte();
+TDateTime TFrmFasquel::finDeCorrida(TDateTime pDtFinListado) const
+{
+    // The settlement is computed while the report is prepared: the run's time includes it.
+    // The listing's end stands when the server does not answer.
+    try {
+        return fromQDateTime(DCOMCnction->GetServer()->BuscarFechaServidor());
+    } catch (...) {
+        return pDtFinListado;
+    }
 }
 
 TfrxReport &TFrmFasquel::reporte() const
@@ -744,9 +790,10 @@ TfrxReport &TFrmFasquel::reporte() const
     return *r;
 }
 
-void TFrmFasquel::PrepararReporte(TfrxReport &r)
+int TFrmFasquel::PrepararReporte(TfrxReport &r)
 {
-    // The summary is already shown: what goes wrong now is an error of the run too.
+    const TReadBatch lecturas(DCOMCnction->GetServer());
+    r.ProposedFileName = dtmFasquel().NombreArchivoReporte();
     int omitidos = 0;
     try {
         // The survey for failures is a preparation too, under the same progress window.
@@ -765,22 +812,13 @@ void TFrmFasquel::PrepararReporte(TfrxReport &r)
         btnErrores->setEnabled(true);
         throw EReportError(mensaje);
     }
-    if (omitidos > 0) {
+    if (omitidos > 0)
         btnErrores->setEnabled(true);
-        const TFormaOcupada ocupada(*this);
-        Application()->MessageBox(
-            QStringLiteral("%1 empleado(s) no se incluyeron en el reporte porque sus datos no "
-                           "se pudieron leer. Ver Detalle.").arg(omitidos),
-            NotasVorbax->TituloForma, MB_OK | MB_ICONERROR);
-    }
+    return omitidos;
 }
 
-void TFrmFasquel::MostrarReporte()
+void TFrmFasquel::VerReporte(TfrxReport &r)
 {
-    TfrxReport &r = reporte();
-    const TReadBatch lecturas(DCOMCnction->GetServer());
-    r.ProposedFileName = dtmFasquel().NombreArchivoReporte();
-    PrepararReporte(r);
     if (!AlMostrarVista) {
         r.ShowPreparedReport(this);
         return;
@@ -789,6 +827,21 @@ void TFrmFasquel::MostrarReporte()
     vista->setAttribute(Qt::WA_DeleteOnClose, false);
     AlMostrarVista(*vista);
     vista->close();
+}
+
+void TFrmFasquel::MostrarReporte()
+{
+    TfrxReport &r = reporte();
+    const int omitidos = PrepararReporte(r);
+    if (omitidos > 0) {
+        // No run and so no summary: the clerk learns it here.
+        const TFormaOcupada ocupada(*this);
+        Application()->MessageBox(
+            QStringLiteral("%1 empleado(s) no se incluyeron en el reporte porque sus datos no "
+                           "se pudieron leer. Ver Detalle.").arg(omitidos),
+            NotasVorbax->TituloForma, MB_OK | MB_ICONERROR);
+    }
+    VerReporte(r);
 }
 
 void TFrmFasquel::PrepararPgina1Click()

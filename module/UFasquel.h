@@ -139,10 +139,17 @@ private:
     void crearComponentes();
     void crearMenu();
     TfrxReport &reporte() const;
+    // "Preparar Página": the report prepared anew over the list and shown, no run.
     void MostrarReporte();
     // Prepares the report over the list; a failure is recorded in the run's error list and
-    // enables "Errores", employees whose data do not read are left out and reported.
-    void PrepararReporte(TfrxReport &r);
+    // enables "Errores", employees whose data do not read are left out, recorded and
+    // counted in the answer.
+    int PrepararReporte(TfrxReport &r);
+    void VerReporte(TfrxReport &r);
+    // The run's summary, its icon and "Errores", as the error list leaves them.
+    void MostrarResumen(TDateTime pDtFin);
+    // The server's time once the report is prepared; pDtFinListado when it does not answer.
+    TDateTime finDeCorrida(TDateTime pDtFinListado) const;
     void validarFecha();
     // The focus back in the date with its whole text selected, for the clerk to correct.
     void volverAFecha();

@@ -70,6 +70,9 @@ void TDtmFasquel::CopiarEmpleadosTemporal()
                 // A half-made row must not be posted by the next employee's append.
                 if (TblLocal->State() == dsInsert || TblLocal->State() == dsEdit)
                     TblLocal->Cancel();
+                // No one employee's failure: every one after him would fail the same way.
+                if (dynamic_cast<const EConnectionLost *>(&e))
+                    throw;
                 DtmGnLibre->GrabarLogCli(Variant(codEmpl.AsFloat()), MensajeDe(e));
             }
             QryEmpleado->Next();

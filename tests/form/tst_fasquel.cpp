@@ -650,11 +650,17 @@ TEST_F(CorridaFasquel, ListingThatFailsAsAWholeNeverEndsInSuccess)
     EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("Error al Inicializar Datos.\r")))
         << mostrados[1].texto.toStdString();
     EXPECT_TRUE(forma->btnErrores->isEnabled());
+    // In the error list it is one line, as every other.
+    TClientDataSet &errores = *DtmGnLibre->CdsRptErrores;
+    ASSERT_EQ(errores.RecordCount(), 1);
+    errores.First();
+    EXPECT_EQ(errores.FieldByName(QStringLiteral("TXT_ERRO")).AsString(),
+              QString(mostrados[1].texto).replace(QLatin1Char('\r'), QLatin1Char(' ')));
     EXPECT_EQ(vistas, 0);                  // no report after a failed listing
     EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
 }
 
-// The report's own data go wrong after the summary has been shown.
+// The report's own data go wrong: only the preparation of the report reads them.
 class DatosDelReporte : public CorridaFasquel
 {
 protected:
@@ -680,12 +686,10 @@ TEST_F(DatosDelReporte, AnEmployeeWhoseDataDoNotReadIsLeftOutRecordedAndShown)
     seleccionarTres();
     forma->BitBtnProceso();
 
-    // The summary first, as the run always ends; then what the report left out.
-    ASSERT_EQ(mostrados.size(), 2);
-    EXPECT_EQ(lineasResumen().value(2), kExito);
-    EXPECT_EQ(mostrados[1].flags, MB_OK | MB_ICONERROR);
-    EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("1 empleado(s) no se incluyeron")))
-        << mostrados[1].texto.toStdString();
+    // One message: the summary, once the report is prepared, says the run had errors.
+    ASSERT_EQ(mostrados.size(), 1) << mostrados.value(1).texto.toStdString();
+    EXPECT_EQ(lineasResumen().value(2), kConErrores) << mostrados[0].texto.toStdString();
+    EXPECT_EQ(mostrados[0].flags, MB_OK | MB_ICONERROR);
     EXPECT_TRUE(forma->btnErrores->isEnabled());
     EXPECT_TRUE(DtmGnLibre->gBoIndErro);
     EXPECT_EQ(listaErrores(),
@@ -720,9 +724,9 @@ TEST_F(VariosDatosDelReporte, EveryEmployeeWhoseDataDoNotReadIsLeftOutOnce)
                   true}});
     forma->BitBtnProceso();
 
-    ASSERT_EQ(mostrados.size(), 2);
-    EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("2 empleado(s) no se incluyeron")))
-        << mostrados[1].texto.toStdString();
+    ASSERT_EQ(mostrados.size(), 1) << mostrados.value(1).texto.toStdString();
+    EXPECT_EQ(lineasResumen().value(2), kConErrores);
+    EXPECT_TRUE(forma->btnErrores->isEnabled());
     QStringList errores = listaErrores();
     errores.sort();
     ASSERT_EQ(errores.size(), 2) << errores.join('|').toStdString();
@@ -740,7 +744,7 @@ class ReporteSinTextoFinal : public DatosDelReporte
 protected:
     void prepararBase(QSqlDatabase &db) override
     {
-        // Read only by the report's footer, after the summary.
+        // Read only by the report's footer, after the listing.
         ejecutar(db, QStringLiteral("DROP TABLE GN_TEXPR"));
     }
 };
@@ -750,8 +754,10 @@ TEST_F(ReporteSinTextoFinal, AReportThatCannotBePreparedIsAnErrorOfTheRun)
     seleccionarTres();
     forma->BitBtnProceso();
 
+    // The summary says so, then the failure's own message follows.
     ASSERT_EQ(mostrados.size(), 2);
-    EXPECT_EQ(lineasResumen().value(2), kExito);
+    EXPECT_EQ(lineasResumen().value(2), kConErrores);
+    EXPECT_EQ(mostrados[0].flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(mostrados[1].flags & 0xF0, MB_ICONERROR);
     EXPECT_TRUE(mostrados[1].texto.startsWith(QStringLiteral("No se pudo preparar el reporte: ")))
         << mostrados[1].texto.toStdString();

@@ -495,3 +495,108 @@ TEST_F(LoteAnfitrion, AServerThatStopsWhileTheReportIsPreparedNeverEndsInSuccess
     ASSERT_TRUE(viejo.open(QIODevice::ReadOnly));
     EXPECT_EQ(viejo.readAll(), QByteArrayLiteral("%PDF-1.4 el reporte de ayer"));
 }
+
+TEST_F(LoteAnfitrion, AFileThatIsNotTheSuitesDatabaseSaysSoAndStaysAsItWas)
+{
+    struct Caso
+    {
+        const char *nombre;
+        QString tabla;      // the file's one table; none: a file of 0 bytes
+    };
+    const Caso casos[] = {
+        {"vacío", QString()},
+        {"ajeno", QStringLiteral("CREATE TABLE facturas (numero INTEGER, total REAL)")},
+    };
+    for (const Caso &c : casos) {
+        {
+            QFile f(m_base);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        if (!c.tabla.isEmpty())
+            ejecutarEnBase(c.tabla);
+        const QByteArray antes = huellaBase();
+        const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+        const Corrida r = anfitrion({QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        EXPECT_EQ(r.codigo, 1) << c.nombre;
+        EXPECT_TRUE(r.salida.isEmpty()) << r.salida.join('|').toStdString();
+        EXPECT_EQ(r.errores.trimmed(),
+                  QStringLiteral("vorbax-host: El archivo \"%1\" no tiene ninguna tabla de "
+                                 "Vorbax: está vacío o es la base de datos de otro programa. "
+                                 "Indique el archivo de la base de datos de Vorbax.")
+                      .arg(m_base))
+            << c.nombre;
+        EXPECT_EQ(huellaBase(), antes) << c.nombre;
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << c.nombre;
+    }
+}
+
+TEST_F(LoteAnfitrion, AServerThatStopsAtTheStartOfTheRunGivesOneMessage)
+{
+    if (!ScratchDatabase::backendAvailable(ScratchDatabase::Postgres))
+        GTEST_SKIP() << "PostgreSQL not started (scripts/with-postgres.sh)";
+    ScratchDatabase base(ScratchDatabase::Postgres);
+    ASSERT_TRUE(base.loadDemo());
+    const TSqlConnectionSettings datos = base.settings();
+    const QString perdida = QStringLiteral("Se perdió la conexión con la base de datos: ");
+    struct Caso
+    {
+        QByteArray marca;   // the statement the server stops at
+        QString mensaje;    // how the one line starts
+    };
+    const Caso casos[] = {
+        // The days not worked, the first query of the run.
+        {QByteArrayLiteral("NM_DIASN.*"), perdida},
+        // The clearing of the run's error log.
+        {QByteArrayLiteral("GN_DLOGE"),
+         QStringLiteral("Error al Borrar el Detalle del Log de Errores: ") + perdida},
+        // The server's time for the first employee's progress.
+        {QByteArrayLiteral("LOCALTIMESTAMP"),
+         QStringLiteral("Error al Inicializar Datos. ") + perdida},
+    };
+    for (const Caso &c : casos) {
+        const std::string nombre = c.marca.toStdString();
+        ServidorQueSeDetiene servidor(datos.host, datos.port, c.marca);
+        ASSERT_GT(servidor.puerto(), 0);
+        const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+        QFile viejo(pdf);
+        ASSERT_TRUE(viejo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        viejo.write("%PDF-1.4 el reporte de ayer");
+        viejo.close();
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        QEventLoop espera;
+        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+        QTimer::singleShot(120000, &espera, &QEventLoop::quit);
+        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
+                {QStringLiteral("--protocolo"), QStringLiteral("PGSQL"),
+                 QStringLiteral("--servidor"),
+                 QStringLiteral("127.0.0.1:%1").arg(servidor.puerto()),
+                 QStringLiteral("--alias"), datos.databaseName, QStringLiteral("--usuario"),
+                 datos.user, QStringLiteral("--empresa"), QStringLiteral("1"),
+                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        espera.exec();
+        ASSERT_EQ(p.state(), QProcess::NotRunning) << nombre << ": the host did not end";
+        const QString salida = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+
+        EXPECT_TRUE(servidor.detenido()) << nombre;
+        EXPECT_EQ(p.exitCode(), 1) << nombre << ": " << errores.toStdString();
+        EXPECT_TRUE(salida.isEmpty()) << nombre << ": " << salida.toStdString();
+        // One line, whole: no second message, no carriage return eating its start.
+        const QStringList lineas = errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lineas.size(), 1) << nombre << ": " << errores.toStdString();
+        EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("vorbax-host: ") + c.mensaje))
+            << nombre << ": " << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[0].endsWith(QStringLiteral(". La conexión se restablece en la "
+                                                      "próxima consulta.")))
+            << nombre << ": " << lineas[0].toStdString();
+        EXPECT_FALSE(lineas[0].contains(QLatin1Char('\r'))) << nombre;
+        ASSERT_TRUE(viejo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(viejo.readAll(), QByteArrayLiteral("%PDF-1.4 el reporte de ayer")) << nombre;
+        viejo.close();
+    }
+}

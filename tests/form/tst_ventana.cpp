@@ -1,9 +1,11 @@
 // The window as a clerk meets it: the first run straight after start-up, one message for a
-// bad date, the window's size on the screen, the grid's columns and Qt's own texts.
+// bad date, the summary as the run's one outcome, the window's size on the screen, the grid's
+// columns and Qt's own texts.
 #include "formafixture.h"
 
 #include "DFasquelForma.h"
 #include "UGnLibre.h"
+#include "clientdataset.h"
 #include "dbgrid.h"
 #include "formatting.h"
 #include "frxpreviewform.h"
@@ -31,6 +33,7 @@
 namespace {
 
 const QString kExito = QStringLiteral("Proceso Terminado Exitosamente.");
+const QString kConErrores = QStringLiteral("Proceso Terminado con Errores. Ver Detalle.");
 
 class VentanaFasquel : public FormaFasquel
 {
@@ -70,6 +73,34 @@ protected:
             if (m.texto.startsWith(QStringLiteral("Tiempo Total de Liquidación: ")))
                 return m.texto.endsWith(kExito);
         return false;
+    }
+
+    // A change to the database the window works on, by another connection.
+    void enBase(const QString &sql)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("otra"));
+            db.setDatabaseName(m_base);
+            ASSERT_TRUE(db.open());
+            ejecutar(db, sql);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+    }
+
+    // The batch road on the same form: it answers its summary instead of showing it, and
+    // takes the message boxes for the time of its run.
+    QVariantMap lote(const QVariantMap &opciones)
+    {
+        QVariantMap r;
+        EXPECT_TRUE(QMetaObject::invokeMethod(forma, "EjecutarLote",
+                                              Q_RETURN_ARG(QVariantMap, r),
+                                              Q_ARG(QVariantMap, opciones)));
+        Application()->setMessageBoxHook([this](const QString &t, const QString &c, int f) {
+            mostrados.append({t, c, f});
+            return IDOK;
+        });
+        return r;
     }
 
     int vistas = 0;
@@ -186,6 +217,130 @@ TEST_F(VentanaFasquel, OneBadDateGivesOneMessageAndNoRun)
     forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
     QTest::mouseClick(forma->BitBtnAcepta, Qt::LeftButton);
     QApplication::processEvents();
+    EXPECT_TRUE(huboResumenExitoso()) << mostrados.value(0).texto.toStdString();
+    EXPECT_EQ(vistas, 1);
+}
+
+// ---- one run, one outcome ------------------------------------------------------------------
+
+TEST_F(VentanaFasquel, TheWindowsSummaryIsTheRunsOutcomeAsOnTheBatchRoad)
+{
+    forma->show();
+    struct Caso
+    {
+        const char *nombre;
+        QString sql;        // what goes wrong in the data before the run
+        QString cierre;
+        int icono;
+    };
+    const Caso casos[] = {
+        {"sin fallas", QString(), kExito, MB_ICONINFORMATION},
+        // LUZ MARINA's salary base is a text: only the preparation of the report reads it,
+        // after the listing went through every employee without a failure.
+        {"dato ilegible",
+         QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'x12' WHERE COD_EMPL = 31567890"),
+         kConErrores, MB_ICONERROR},
+    };
+    for (const Caso &c : casos) {
+        if (!c.sql.isEmpty())
+            enBase(c.sql);
+        mostrados.clear();
+        vistas = 0;
+        forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+        QTest::mouseClick(forma->BitBtnTodos, Qt::LeftButton);
+        QTest::mouseClick(forma->BitBtnAcepta, Qt::LeftButton);
+
+        // One message, the summary: no success before it, no second box after it.
+        ASSERT_EQ(mostrados.size(), 1) << c.nombre << ": "
+                                       << mostrados.value(0).texto.toStdString() << " | "
+                                       << mostrados.value(1).texto.toStdString();
+        const QStringList ventana = mostrados[0].texto.split(QLatin1Char('\r'));
+        ASSERT_EQ(ventana.size(), 3) << c.nombre;
+        EXPECT_EQ(ventana[1], QStringLiteral("Registros procesados: 16 de 16")) << c.nombre;
+        EXPECT_EQ(ventana[2], c.cierre) << c.nombre;
+        EXPECT_EQ(mostrados[0].flags, MB_OK | c.icono) << c.nombre;
+        EXPECT_EQ(mostrados[0].titulo, QStringLiteral("Liquidación Definitiva Tervaloma"));
+        EXPECT_EQ(forma->btnErrores->isEnabled(), c.icono == MB_ICONERROR) << c.nombre;
+        EXPECT_EQ(DtmGnLibre->CdsRptErrores->RecordCount(), c.icono == MB_ICONERROR ? 1 : 0);
+        ASSERT_EQ(vistas, 1) << c.nombre;
+        EXPECT_EQ(volcado.contains(QStringLiteral("LUZ MARINA")), c.sql.isEmpty()) << c.nombre;
+
+        // The batch road says the same of the same run.
+        const QVariantMap r = lote({{"empresa", "1"}, {"fecha", "26/12/2026"}, {"todos", true}});
+        ASSERT_FALSE(r.contains("error")) << r.value("error").toString().toStdString();
+        EXPECT_EQ(r.value("resumen").toString().split(QLatin1Char('\r')).mid(1), ventana.mid(1))
+            << c.nombre;
+        EXPECT_EQ(r.value("icono").toInt(), c.icono) << c.nombre;
+        EXPECT_EQ(r.value("conErrores").toBool(), c.icono == MB_ICONERROR) << c.nombre;
+    }
+}
+
+TEST_F(VentanaFasquel, PreparingThePageAgainTellsOfAnEmployeeItLeavesOut)
+{
+    forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+    todosYCorrer();
+    ASSERT_TRUE(huboResumenExitoso());
+    ASSERT_FALSE(forma->btnErrores->isEnabled());
+
+    // His data go wrong after the run: "Preparar Página" is no run and has no summary.
+    enBase(QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'x12' WHERE COD_EMPL = 31567890"));
+    mostrados.clear();
+    forma->PrepararPgina1->trigger();
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_EQ(mostrados[0].texto, QStringLiteral("1 empleado(s) no se incluyeron en el reporte "
+                                                 "porque sus datos no se pudieron leer. Ver "
+                                                 "Detalle."));
+    EXPECT_EQ(mostrados[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(forma->btnErrores->isEnabled());
+    EXPECT_EQ(vistas, 2);
+    EXPECT_FALSE(volcado.contains(QStringLiteral("LUZ MARINA")));
+}
+
+TEST_F(VentanaFasquel, ARunOnADatabaseAnotherProgramHoldsSaysItIsBusy)
+{
+    forma->EdtFecCesan->setText(QStringLiteral("26/12/2026"));
+    forma->BitBtnTodos->click();
+    struct Caso
+    {
+        const char *cerrojo;
+        QStringList sentencias;   // run by the other program, which keeps its lock
+    };
+    const Caso casos[] = {
+        {"SHARED", {QStringLiteral("BEGIN"), QStringLiteral("SELECT COUNT(*) FROM NM_BASES")}},
+        {"RESERVED", {QStringLiteral("BEGIN IMMEDIATE")}},
+    };
+    for (const Caso &c : casos) {
+        {
+            QSqlDatabase otro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                          QStringLiteral("otro"));
+            otro.setDatabaseName(m_base);
+            ASSERT_TRUE(otro.open());
+            QSqlQuery cerrojo(otro);
+            for (const QString &sql : c.sentencias) {
+                ASSERT_TRUE(cerrojo.exec(sql)) << c.cerrojo;
+                while (cerrojo.next()) {
+                }
+            }
+            mostrados.clear();
+            forma->BitBtnAcepta->click();
+            cerrojo.finish();
+            otro.rollback();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otro"));
+        // The run stops at its first write with one message that says what to do.
+        ASSERT_EQ(mostrados.size(), 1) << c.cerrojo;
+        EXPECT_EQ(mostrados[0].texto,
+                  QStringLiteral("Error al Borrar el Detalle del Log de Errores: La base de datos "
+                                 "\"%1\" está ocupada (bloqueada por otro programa); intente de "
+                                 "nuevo en unos momentos.").arg(m_base))
+            << c.cerrojo;
+        EXPECT_EQ(mostrados[0].flags & 0xF0, MB_ICONERROR);
+        EXPECT_EQ(vistas, 0) << c.cerrojo;
+        EXPECT_TRUE(forma->BitBtnAcepta->isEnabled()) << c.cerrojo;
+    }
+    // The other program done, the same run goes through.
+    mostrados.clear();
+    forma->BitBtnAcepta->click();
     EXPECT_TRUE(huboResumenExitoso()) << mostrados.value(0).texto.toStdString();
     EXPECT_EQ(vistas, 1);
 }

@@ -100,9 +100,10 @@ TEST_F(VistaFasquel, CancelDuringALongPreparationShowsNothingAndLeavesTheFormUsa
     EXPECT_TRUE(etiqueta.startsWith(QStringLiteral("Páginas preparadas:")))
         << etiqueta.toStdString();
     EXPECT_TRUE(cursorOcupado);
-    // The run's summary, and nothing for the cancel: no error box, no preview.
-    ASSERT_EQ(mostrados.size(), 1);
-    EXPECT_TRUE(mostrados[0].texto.startsWith(QStringLiteral("Tiempo Total de Liquidación")));
+    // Nothing for the cancel: no summary (it comes once the report is prepared, and would
+    // call the run a success), no error box, no preview.
+    EXPECT_TRUE(mostrados.isEmpty()) << mostrados.value(0).texto.toStdString();
+    EXPECT_FALSE(forma->btnErrores->isEnabled());
     EXPECT_EQ(vistas, 0);
     EXPECT_EQ(reporte().PreparedPages().count(), 0);
     const int listados = DtmFasquel->TblLocal->RecordCount();
@@ -118,5 +119,5 @@ TEST_F(VistaFasquel, CancelDuringALongPreparationShowsNothingAndLeavesTheFormUsa
     forma->PrepararPgina1->trigger();
     EXPECT_EQ(vistas, 1);
     EXPECT_GE(paginas, listados);
-    EXPECT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados.isEmpty());
 }

@@ -104,6 +104,28 @@ TEST_P(TemporalDFasquel, FailingEmployeeIsRecordedUnderItsCodeAndTheWalkGoesOn)
               QStringList{QStringLiteral("<b>1006123456</b>  Se perdió la conexión")});
 }
 
+TEST_P(TemporalDFasquel, ALostConnectionEndsTheWalkInsteadOfFailingEveryoneAfter)
+{
+    VX_REQUIERE_BACKEND(modulo);
+    int registrados = 0;
+    modulo.forma().alRegistrar = [&registrados](double codigo) {
+        ++registrados;
+        if (codigo == 1088234567)
+            throw EConnectionLost(QStringLiteral("Se perdió la conexión con la base de datos"));
+    };
+    try {
+        correr(kTresContratos);
+        FAIL() << "the walk went on";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Error al Inicializar Datos.\rSe perdió la "
+                                              "conexión con la base de datos"));
+    }
+    EXPECT_EQ(registrados, 2);
+    // No employee carries the server's failure as his own.
+    EXPECT_TRUE(errores().isEmpty()) << errores().join('|').toStdString();
+    EXPECT_EQ(modulo.dm().TblLocal->State(), dsBrowse);
+}
+
 TEST_P(TemporalDFasquel, FailureAfterTheAppendLeavesNoHalfMadeRow)
 {
     VX_REQUIERE_BACKEND(modulo);
