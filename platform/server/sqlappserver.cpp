@@ -313,6 +313,14 @@ QString TSqlAppServer::failureMessage(const QString &text)
     return text;
 }
 
+QString TSqlAppServer::answerOfFailure(const QString &text)
+{
+    if (!connectionLost())
+        return failureMessage(text);
+    close();
+    return lostMessage(text);
+}
+
 TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
 {
     TProviderResult result;
@@ -548,12 +556,7 @@ int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
             query.finish();
             m_db.rollback();
             query.clear();
-            if (connectionLost()) {
-                close();
-                message = lostMessage(text);
-            } else {
-                message = failureMessage(text);
-            }
+            message = answerOfFailure(text);
             return 1;
         }
         const int affected = query.numRowsAffected();
@@ -562,12 +565,7 @@ int TSqlAppServer::EjecutarSQL(QVariant &data, QVariant &aux, QVariant &message)
         if (!m_db.commit()) {
             const QString text = hideSecrets(failureText(m_db.lastError()));
             m_db.rollback();
-            if (connectionLost()) {
-                close();
-                message = lostMessage(text);
-            } else {
-                message = failureMessage(text);
-            }
+            message = answerOfFailure(text);
             return 1;
         }
         aux = affected;

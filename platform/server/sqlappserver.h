@@ -94,6 +94,9 @@ private:
     // not tell the user what to do (a file held by another program, a file that is not the
     // suite's database).
     QString failureMessage(const QString &text);
+    // A late-bound method's message for a failed statement; a lost connection is closed, to
+    // be made anew by the next statement.
+    QString answerOfFailure(const QString &text);
     QString hideSecrets(QString text) const;
     int PNmDiasTrabajados(const QVariantList &params, QVariantList &results, QString &message);
 
