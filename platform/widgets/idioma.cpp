@@ -1,6 +1,10 @@
 #include "idioma.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QVariant>
@@ -9,6 +13,54 @@ namespace {
 
 // Kept on the Qt application, which the host and the module share.
 constexpr const char *kInstaladas = "vorbaxQtEspanol";
+constexpr const char *kPropia = "vorbaxTraduccionPropia";
+constexpr const char *kDialogos = "vorbaxDialogosArchivo";
+
+// The file list's sizes and dates as the suite's locale writes them: Qt's file model writes
+// them in the system's locale ("31 Dec 2026" under the C locale).
+class TListaArchivos : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *archivos = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !archivos || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex origen = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (archivos->isDir(origen))
+                break;
+            return vxidioma::Locale().formattedDataSize(archivos->size(origen));
+        case 3:
+            return vxidioma::Locale().toString(archivos->lastModified(origen),
+                                               QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Gives every file dialog of Qt's widgets (those the program opens and those Qt opens
+// itself, as the print dialog's) the list above, as it shows.
+class TDialogosArchivo : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *dialogo = qobject_cast<QFileDialog *>(watched);
+            if (dialogo && !dialogo->proxyModel())
+                dialogo->setProxyModel(new TListaArchivos(dialogo));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -25,21 +77,43 @@ bool TraduccionesInstaladas()
     return app && app->property(kInstaladas).toBool();
 }
 
+bool TraduccionPropiaInstalada()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->property(kPropia).toBool();
+}
+
 void UsarEspanol()
 {
     QLocale::setDefault(Locale());
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || TraduccionesInstaladas())
+    if (!app)
         return;
-    // Owned by the Qt application: it outlives a module that is unloaded.
-    auto *traductor = new QTranslator(app);
-    if (!traductor->load(Locale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete traductor;
-        return;
+    // Owned by the Qt application: they outlive a module that is unloaded.
+    if (!TraduccionesInstaladas()) {
+        auto *qt = new QTranslator(app);
+        if (qt->load(Locale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt);
+            app->setProperty(kInstaladas, true);
+        } else {
+            delete qt;
+        }
     }
-    QCoreApplication::installTranslator(traductor);
-    app->setProperty(kInstaladas, true);
+    // Installed after Qt's, so asked before it.
+    if (TraduccionesInstaladas() && !TraduccionPropiaInstalada()) {
+        auto *propia = new QTranslator(app);
+        if (propia->load(QStringLiteral(":/vx/idioma/vorbax_es.qm"))) {
+            QCoreApplication::installTranslator(propia);
+            app->setProperty(kPropia, true);
+        } else {
+            delete propia;
+        }
+    }
+    if (!app->property(kDialogos).toBool()) {
+        app->installEventFilter(new TDialogosArchivo(app));
+        app->setProperty(kDialogos, true);
+    }
 }
 
 } // namespace vxidioma
