@@ -4,9 +4,12 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QTreeView>
 #include <QVariant>
 
 namespace {
@@ -44,6 +47,25 @@ public:
     }
 };
 
+// Room for the longest size and date the list writes, which Qt measures in English.
+void anchoDeColumnas(QFileDialog &dialogo)
+{
+    auto *lista = dialogo.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!lista)
+        return;
+    const QFontMetrics letra(lista->font());
+    const int margen = letra.horizontalAdvance(QStringLiteral("mm"));
+    const QLocale co = vxidioma::Locale();
+    const QDateTime ancha(QDate(2026, 12, 28), QTime(10, 48));
+    const QString tamano = co.formattedDataSize(qint64(1023.9 * 1024 * 1024));
+    const QString fecha = co.toString(ancha, QLocale::ShortFormat);
+    QHeaderView &titulos = *lista->header();
+    titulos.resizeSection(1, qMax(titulos.sectionSize(1),
+                                  letra.horizontalAdvance(tamano) + margen));
+    titulos.resizeSection(3, qMax(titulos.sectionSize(3),
+                                  letra.horizontalAdvance(fecha) + margen));
+}
+
 // Gives every file dialog of Qt's widgets (those the program opens and those Qt opens
 // itself, as the print dialog's) the list above, as it shows.
 class TDialogosArchivo : public QObject
@@ -55,8 +77,10 @@ public:
     {
         if (event->type() == QEvent::Show) {
             auto *dialogo = qobject_cast<QFileDialog *>(watched);
-            if (dialogo && !dialogo->proxyModel())
+            if (dialogo && !dialogo->proxyModel()) {
                 dialogo->setProxyModel(new TListaArchivos(dialogo));
+                anchoDeColumnas(*dialogo);
+            }
         }
         return QObject::eventFilter(watched, event);
     }

@@ -189,7 +189,8 @@ TEST_F(OutputReport, APrinterKeepsItsPaperAndThePageIsFittedToIt)
         int rc = 0;
         const QString info = rpttest::run(QStringLiteral("pdfinfo"), {pdf}, &rc);
         ASSERT_EQ(rc, 0) << n;
-        const QStringList size = info.split(QLatin1Char('\n')).filter(QStringLiteral("Page size:"));
+        const QStringList size =
+            info.split(QLatin1Char('\n')).filter(QStringLiteral("Page size:"));
         ASSERT_EQ(size.size(), 1) << n;
         EXPECT_EQ(size.first().simplified(),
                   QStringLiteral("Page size: ") + QString::fromLatin1(c.pdfinfo))
@@ -201,11 +202,11 @@ TEST_F(OutputReport, APrinterKeepsItsPaperAndThePageIsFittedToIt)
 
         // The Letter page scaled to fit the paper and centred on it: the ink stays inside.
         const QString prefix = dir + QStringLiteral("/pagina%1").arg(n);
-        rpttest::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                                  QStringLiteral("40"), QStringLiteral("-f"),
-                                                  QStringLiteral("1"), QStringLiteral("-l"),
-                                                  QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                                  pdf, prefix}, &rc);
+        rpttest::run(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix},
+                     &rc);
         ASSERT_EQ(rc, 0) << n;
         const QSizeF paper = QPageSize(c.paper).size(QPageSize::Point);
         const QSizeF sheet = c.orientation == QPageLayout::Landscape ? paper.transposed() : paper;
