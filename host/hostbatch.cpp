@@ -16,7 +16,8 @@
 
 namespace {
 
-const char *const kOpciones[] = {"pdf", "fecha", "todos", "condicion"};
+// The date alone does not ask for it: the window opens with it too.
+const char *const kOpciones[] = {"pdf", "todos", "condicion"};
 
 void escribir(FILE *destino, const QString &texto)
 {
@@ -54,7 +55,8 @@ void THostBatch::addOptions(QCommandLineParser &parser)
         QStringLiteral("archivo")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("fecha"),
-        QStringLiteral("Sin ventana: fecha de liquidación (dd/mm/aaaa); sin ella, la de hoy."),
+        QStringLiteral("Fecha de liquidación (dd/mm/aaaa); sin ella, la de hoy. Sin ventana, la "
+                       "de la corrida; con ventana, la que muestra «Fecha de Pago» al abrir."),
         QStringLiteral("fecha")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("todos"),

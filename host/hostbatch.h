@@ -25,8 +25,9 @@ struct THostBatch
     static constexpr int kConErrores = 2;   // it ended, with errors in its list
 
     static void addOptions(QCommandLineParser &parser);
-    // True when the command line asks for the batch road. Reads the raw arguments, so that
-    // it can be asked before the application (and its display) exists.
+    // True when the command line asks for the batch road (--pdf, --todos or --condicion; a
+    // date alone opens the window with it). Reads the raw arguments, so that it can be
+    // asked before the application (and its display) exists.
     static bool requested(int argc, char **argv);
     static THostBatch fromCommandLine(const QCommandLineParser &parser, const QString &empresa);
     // Keeps platform messages (display, drivers) off the road's output, which holds only the

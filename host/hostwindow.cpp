@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMetaObject>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -38,6 +39,17 @@ void THostWindow::embed(QWidget *form)
     resize(sizeOnScreen(client + around, QMargins(), available));
     m_module.resize(m_area->width(), m_area->height());
     form->show();
+}
+
+QString THostWindow::setSettlementDate(QWidget *form, const QString &date)
+{
+    // The host links none of the module's code: the form offers it by name.
+    QString message;
+    if (!form
+        || !QMetaObject::invokeMethod(form, "PonerFechaLiquidacion", Qt::DirectConnection,
+                                      Q_RETURN_ARG(QString, message), Q_ARG(QString, date)))
+        return QStringLiteral("El módulo no recibe la fecha de liquidación de --fecha.");
+    return message;
 }
 
 QSize THostWindow::sizeOnScreen(const QSize &client, const QMargins &frame,

@@ -20,6 +20,10 @@ public:
     // size (its client area), within the screen.
     void embed(QWidget *form);
 
+    // Puts the settlement date the window opens with (--fecha) in the module's form, once
+    // the form has loaded its company; answers the message to show when it is not put.
+    static QString setSettlementDate(QWidget *form, const QString &date);
+
     // The window's size (without its frame) for a client area: the client area itself,
     // made smaller where the window with its frame would not fit in the screen's available
     // area.

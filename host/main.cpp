@@ -125,7 +125,11 @@ int main(int argc, char **argv)
         const THostSession session = THostSession::fromCommandLine(parser);
         module.open(parser.isSet(moduleOption) ? parser.value(moduleOption)
                                                : TModuleHost::defaultPath());
-        window.embed(module.load(session));
+        QWidget *form = module.load(session);
+        window.embed(form);
+        // After the form's start-up, whose company change puts today's date there.
+        if (parser.isSet(QStringLiteral("fecha")))
+            failure = THostWindow::setSettlementDate(form, parser.value(QStringLiteral("fecha")));
     } catch (const std::exception &e) {
         // The exception's code lives in the module: take the message and let it go before
         // the module is unloaded.

@@ -1,4 +1,5 @@
 #include "UFasquel.h"
+#include "UFasquelApoyo.h"
 
 #include "DFasquel.h"
 #include "DFasquelForma.h"
@@ -674,6 +675,7 @@ void TFrmFasquel::Procesar()
     std::optional<TCorridaActiva> corrida(std::in_place, *this);
     TDtmFasquel &dm = dtmFasquel();
     TDtmGnLibre &libre = dtmGnLibre();
+    const TFilaDeLista fila(*dm.QryEmpleado);
     // Without a company every query would run for company 0.
     VerificarEmpresa();
 
@@ -849,6 +851,7 @@ void TFrmFasquel::PrepararPgina1Click()
     if (m_corriendo)
         return;
     const TFormaOcupada ocupada(*this);
+    const TFilaDeLista fila(*dtmFasquel().QryEmpleado);
     MostrarReporte();
 }
 

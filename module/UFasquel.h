@@ -84,6 +84,12 @@ public:
     // and "error" with the message when the run could not end.
     Q_INVOKABLE QVariantMap EjecutarLote(const QVariantMap &opciones);
 
+    // The settlement date the host's window opens with (its --fecha): put in the date field
+    // once the start-up's company change has put today's there; a later company change puts
+    // today's again. A text that is not a date leaves the field as it was and is answered
+    // with the message to show; empty when the date was put.
+    Q_INVOKABLE QString PonerFechaLiquidacion(const QString &fecha);
+
     // The user's date check message.
     static QString MensajeFechaInvalida();
     // The left edge that centres a control of the given width in the given width.

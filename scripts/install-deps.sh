@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
       qt6-base-dev qt6-declarative-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
       libxkbcommon-dev fonts-liberation fontconfig xvfb xauth poppler-utils postgresql
-      qt6-translations-l10n clang libclang-rt-14-dev)
+      qt6-translations-l10n qt6-l10n-tools clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -16,7 +16,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The window: the fourth host parameter lists the company's contracts when the form opens.
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb \
-    "$HOST" --empresa 1 --permiso-consulta S --captura docs/ventana.png \
+    "$HOST" --empresa 1 --fecha 26/12/2026 --permiso-consulta S --captura docs/ventana.png \
     uno dos tres "SQL AND a.cod_empr = 1"
 
 # A report page: the batch road's PDF, its first page at 80 dpi.

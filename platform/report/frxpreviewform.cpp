@@ -1,6 +1,7 @@
 #include "frxpreviewform.h"
 
 #include "exceptions.h"
+#include "frxpagesetupdialog.h"
 #include "frxpreparedpages.h"
 #include "frxpreparedfile.h"
 #include "frxpreviewpage.h"
@@ -130,6 +131,8 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport &report, QWidget *parent)
     layout->addWidget(m_status);
     refresh();
 }
+
+TfrxPreviewForm::~TfrxPreviewForm() = default;
 
 QAction *TfrxPreviewForm::addAction(QToolBar *bar, const QString &text, const QString &tip,
                                     int icon, const QString &themeIcon,
@@ -458,8 +461,29 @@ void TfrxPreviewForm::printTo(QPrinter &printer)
         const TfrxProgressWindow progress(m_report, this);
         m_report.Print(&printer);
     }
-    showMessage(QStringLiteral("Reporte enviado a la impresora \"%1\".")
-                    .arg(printer.printerName()));
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty())
+        showMessage(QStringLiteral("Reporte impreso en el archivo \"%1\".")
+                        .arg(QDir::toNativeSeparators(file)));
+    else if (!printer.printerName().isEmpty())
+        showMessage(QStringLiteral("Reporte enviado a la impresora \"%1\".")
+                        .arg(printer.printerName()));
+    else
+        showMessage(QStringLiteral("Reporte enviado a la impresora predeterminada."));
+}
+
+QPrinter &TfrxPreviewForm::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The dialogs show the paper that prints; a choice made in them stays until the report's
+    // own paper changes.
+    const QPageLayout page = m_report.PageLayout();
+    if (!m_printerPage || !(*m_printerPage == page)) {
+        m_printer->setPageLayout(page);
+        m_printerPage = page;
+    }
+    return *m_printer;
 }
 
 void TfrxPreviewForm::savePrepared(const QString &path)
@@ -495,7 +519,9 @@ void TfrxPreviewForm::reportError(const QString &message)
 
 void TfrxPreviewForm::printWithDialog()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter &printer = this->printer();
+    // The document's name: the file name the dialog proposes for printing to a file.
+    printer.setDocName(proposedFileName(QStringLiteral("pdf")));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, qMax(1, pageCount()));
     if (dialog.exec() != QDialog::Accepted)
@@ -563,23 +589,31 @@ void TfrxPreviewForm::openWithDialog()
 
 void TfrxPreviewForm::pageSetup()
 {
-    TfrxPageSettings &s = m_report.PageSettings();
-    QPrinter printer;
-    printer.setPageSize(QPageSize(QSizeF(s.paperWidth, s.paperHeight), QPageSize::Millimeter));
-    printer.setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(s.leftMargin, s.topMargin, s.rightMargin, s.bottomMargin),
-                           QPageLayout::Millimeter);
-    QPageSetupDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    QPrinter &printer = this->printer();
+    std::optional<QPageLayout> chosen;
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        QPageSetupDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = printer.pageLayout();
+    } else {
+        // Qt's page setup takes only the system's printers (a PDF printer gets a warning on
+        // the terminal and nothing else): this one sets the same page layout.
+        TfrxPageSetupDialog dialog(printer.pageLayout(), this);
+        if (dialog.exec() == QDialog::Accepted) {
+            chosen = dialog.pageLayout();
+            printer.setPageLayout(*chosen);
+        }
+    }
+    if (!chosen)
         return;
+    TfrxPageSettings &s = m_report.PageSettings();
     const TfrxPageSettings before = s;
     const TfrxPreparedPages shown = m_report.PreparedPages();
-    const QPageLayout layout = printer.pageLayout();
-    const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
-    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    const QSizeF size = chosen->pageSize().size(QPageSize::Millimeter);
+    const QMarginsF m = chosen->margins(QPageLayout::Millimeter);
     s.paperWidth = size.width();
     s.paperHeight = size.height();
-    s.landscape = layout.orientation() == QPageLayout::Landscape;
+    s.landscape = chosen->orientation() == QPageLayout::Landscape;
     s.leftMargin = m.left();
     s.topMargin = m.top();
     s.rightMargin = m.right();

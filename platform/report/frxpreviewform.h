@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPageLayout>
+
+#include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -24,6 +28,7 @@ class TfrxPreviewForm : public QDialog
 
 public:
     explicit TfrxPreviewForm(TfrxReport &report, QWidget *parent = nullptr);
+    ~TfrxPreviewForm() override;
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);           // 1.0 is 100 %; kept between 10 % and 800 %
@@ -49,10 +54,16 @@ public:
 
     // The actions without their dialogs; failures raise, a cancelled step raises EAbort.
     void exportToPdf(const QString &path);
+    // The status line names the file printed to, or the printer.
     void printTo(QPrinter &printer);
     void savePrepared(const QString &path);
     // Shows a saved prepared report; a damaged or foreign file changes nothing.
     void openPrepared(const QString &path);
+
+    // The printer the preview prints on and whose page its page setup sets: kept while the
+    // preview lives, with what the person chose in the print dialog. It gets the report's
+    // paper and orientation when it is made and whenever the report's paper changes.
+    QPrinter &printer();
 
     // The file name (no folder) the save and export dialogs propose.
     QString proposedFileName(const QString &extension) const;
@@ -98,6 +109,8 @@ private:
     QLineEdit *m_findEdit = nullptr;
     QStatusBar *m_status = nullptr;
     QLabel *m_statusPage = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
+    std::optional<QPageLayout> m_printerPage;   // the report's paper as last given to it
     QString m_folder;                 // where the last file was saved or opened
     double m_zoom = 1.0;
     int m_page = 0;

@@ -177,6 +177,48 @@ void TfrxReport::ShowPreparedReport(QWidget *parent)
     }
 }
 
+QPageLayout TfrxReport::PageLayout() const
+{
+    bool landscape = m_page.landscape;
+    double width = m_page.paperWidth;
+    double height = m_page.paperHeight;
+    if (!m_prepared.isEmpty()) {
+        const TfrxPreparedPage &first = m_prepared.page(0);
+        landscape = first.landscape;
+        width = landscape ? first.heightMm : first.widthMm;
+        height = landscape ? first.widthMm : first.heightMm;
+    }
+    return QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(m_page.leftMargin, m_page.topMargin, m_page.rightMargin,
+                                 m_page.bottomMargin),
+                       QPageLayout::Millimeter);
+}
+
+namespace {
+
+// Places a page of the report (in pixels at 96 dpi) on the printer's paper: at its own size
+// when the paper is the page's, otherwise scaled to fit and centred.
+void placePage(QPainter &painter, const QRectF &paper, const TfrxPreparedPage &page,
+               double resolution)
+{
+    const double scale = resolution / 96.0;
+    const QSizeF own = page.size * scale;
+    const double fit = qMin(paper.width() / own.width(), paper.height() / own.height());
+    // Within a millimetre either way it is the same paper.
+    const double tolerance = resolution / 25.4;
+    if (qAbs(own.width() - paper.width()) <= tolerance
+        && qAbs(own.height() - paper.height()) <= tolerance) {
+        painter.scale(scale, scale);
+        return;
+    }
+    painter.translate(paper.left() + (paper.width() - own.width() * fit) / 2,
+                      paper.top() + (paper.height() - own.height() * fit) / 2);
+    painter.scale(scale * fit, scale * fit);
+}
+
+} // namespace
+
 bool TfrxReport::Print(QPrinter *printer)
 {
     ensurePrepared();
@@ -186,20 +228,17 @@ bool TfrxReport::Print(QPrinter *printer)
         if (info.isNull())
             throw EReportError(QStringLiteral("No hay una impresora predeterminada disponible."));
         own = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        own->setPageLayout(PageLayout());
         printer = own.get();
     }
-    const TfrxPreparedPage &first = m_prepared.page(0);
     printer->setFullPage(true);
-    printer->setPageOrientation(first.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const double w = first.landscape ? first.heightMm : first.widthMm;
-    const double h = first.landscape ? first.widthMm : first.heightMm;
-    printer->setPageSize(QPageSize(QSizeF(w, h), QPageSize::Millimeter));
-    printer->setDocName(m_name);
+    if (printer->docName().isEmpty())
+        printer->setDocName(m_name);
     QPainter painter;
     if (!painter.begin(printer))
         throw EReportError(QStringLiteral("No se pudo iniciar la impresión en \"%1\".")
                                .arg(printer->printerName()));
-    const double scale = printer->resolution() / 96.0;
+    const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
     const int from = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
     const int to = printer->toPage() > 0 ? qMin(printer->toPage(), m_prepared.count())
                                          : m_prepared.count();
@@ -207,7 +246,7 @@ bool TfrxReport::Print(QPrinter *printer)
         if (i > from)
             printer->newPage();
         painter.save();
-        painter.scale(scale, scale);
+        placePage(painter, paper, m_prepared.page(i), printer->resolution());
         TfrxPageRenderer::paint(painter, m_prepared.page(i));
         painter.restore();
         if (OnProgress && !OnProgress(TfrxProgressStep::Printing, i - from + 1, to - from)) {

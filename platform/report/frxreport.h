@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPageLayout>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -91,7 +92,12 @@ public:
     // The preview window of the prepared pages (prepared first when there are none).
     TfrxPreviewForm *createPreview(QWidget *parent = nullptr);
     void ShowPreparedReport(QWidget *parent = nullptr);
-    // Prints on the given printer, or on the default one; EReportError when there is none.
+    // The paper the report prints on: that of the first prepared page (the page design's
+    // before any preparation), its orientation and the design's margins.
+    QPageLayout PageLayout() const;
+    // Prints on the given printer with the paper and orientation it has (what the person
+    // chose in the print dialog): a page of another size is scaled to fit and centred. With
+    // no printer, on the default one with the report's paper; EReportError when there is none.
     bool Print(QPrinter *printer = nullptr);
     // Writes the prepared pages to a PDF file; with none prepared, prepares the report and
     // paints each page into the file as soon as it is laid out, keeping none (memory stays

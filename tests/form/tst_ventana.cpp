@@ -1,6 +1,6 @@
-// The window as a clerk meets it: the first run straight after start-up, one message for a
-// bad date, the summary as the run's one outcome, the window's size on the screen, the grid's
-// columns and Qt's own texts.
+// The window as a clerk meets it: the first run straight after start-up, the demo as
+// run-demo.sh opens it, one message for a bad date, the summary as the run's one outcome, the
+// window's size on the screen, the grid's columns and Qt's own texts.
 #include "formafixture.h"
 
 #include "DFasquelForma.h"
@@ -10,6 +10,8 @@
 #include "formatting.h"
 #include "frxpreviewform.h"
 #include "frxreport.h"
+#include "hostbatch.h"
+#include "hostsession.h"
 #include "hostwindow.h"
 #include "idioma.h"
 #include "modulehost.h"
@@ -20,15 +22,18 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -113,6 +118,50 @@ protected:
     void prepararSesion() override { gStParEmp = QStringLiteral("77"); }
 };
 
+// The host's arguments with which run-demo.sh opens the window: its DEMO=(...) line.
+QStringList argumentosDelDemo()
+{
+    QFile guion(vxtest::sourceDir() + QStringLiteral("/run-demo.sh"));
+    if (!guion.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression linea(QStringLiteral("^DEMO=\\((.*)\\)\\s*$"),
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = linea.match(QString::fromUtf8(guion.readAll()));
+    return m.hasMatch() ? m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                        : QStringList();
+}
+
+// The session as the host reads those arguments, the form loaded for it.
+class DemoFasquel : public VentanaFasquel
+{
+protected:
+    void prepararSesion() override
+    {
+        argumentos = argumentosDelDemo();
+        THostSession::addOptions(opciones);
+        THostBatch::addOptions(opciones);
+        leidas = opciones.parse(QStringList{QStringLiteral("vorbax-host")} + argumentos);
+        if (leidas)
+            gStParEmp = THostSession::fromCommandLine(opciones).empresa;
+    }
+
+    // Whether the host takes these arguments for the batch road, as its main asks.
+    bool pidenLote() const
+    {
+        std::vector<QByteArray> textos{QByteArrayLiteral("vorbax-host")};
+        for (const QString &a : argumentos)
+            textos.push_back(a.toLocal8Bit());
+        std::vector<char *> argv;
+        for (QByteArray &t : textos)
+            argv.push_back(t.data());
+        return THostBatch::requested(int(argv.size()), argv.data());
+    }
+
+    QStringList argumentos;
+    QCommandLineParser opciones;
+    bool leidas = false;
+};
+
 } // namespace
 
 // ---- the first run -------------------------------------------------------------------------
@@ -161,6 +210,65 @@ TEST_F(EmpresaAjena, AHostCompanyOutOfTheListSelectsNothingAndTheRunRefuses)
     EXPECT_FALSE(forma->EstadisticasVisibles());
     EXPECT_FALSE(forma->btnErrores->isEnabled());
     EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+}
+
+// ---- the demo as run-demo.sh opens it -------------------------------------------------------
+
+TEST_F(DemoFasquel, TheWindowAsRunDemoOpensItPrintsTheBatchRoadsReportAtItsFirstRun)
+{
+    ASSERT_FALSE(argumentos.isEmpty()) << "run-demo.sh has no DEMO=(...) line";
+    ASSERT_TRUE(leidas) << opciones.errorText().toStdString();
+    EXPECT_FALSE(pidenLote()) << "with a display run-demo.sh opens the window";
+    ASSERT_TRUE(opciones.isSet(QStringLiteral("fecha")));
+    const QString fecha = opciones.value(QStringLiteral("fecha"));
+    // What the host's main does once the form is loaded.
+    ASSERT_EQ(THostWindow::setSettlementDate(forma, fecha), QString());
+    EXPECT_EQ(forma->EdtFecCesan->text(), fecha);
+
+    // The newcomer touches nothing else.
+    todosYCorrer();
+    ASSERT_TRUE(huboResumenExitoso()) << mostrados.value(0).texto.toStdString();
+    ASSERT_EQ(vistas, 1);
+    const QString ventana = volcado;
+    // The demo's settlement, not the zeros of a day without data (no severance rows, and a
+    // monthly salary of $ 0,00 in every settlement base).
+    EXPECT_GE(ventana.indexOf(QStringLiteral("text QRLblValval_pces ")), 0);
+    const QStringList bases = ventana.split(QLatin1Char('\n')).filter(
+        QRegularExpression(QStringLiteral("^text QRLSueBasiB ")));
+    const qsizetype enCero = bases.filter(QStringLiteral("\"$ 0,00\"")).size();
+    EXPECT_LT(enCero, bases.size() / 2) << enCero << " of " << bases.size();
+
+    // The README's batch road on the same company and date prints the same report.
+    const QVariantMap lote = forma->EjecutarLote({{QStringLiteral("empresa"), gStParEmp},
+                                                  {QStringLiteral("fecha"), fecha},
+                                                  {QStringLiteral("todos"), true}});
+    ASSERT_FALSE(lote.contains(QStringLiteral("error")))
+        << lote.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_TRUE(DtmFasquel->frxRptFasquel->dumpPreparedPages() == ventana)
+        << "the window's report differs from the batch road's";
+}
+
+TEST_F(DemoFasquel, TheHostsDateStaysUntilTheNextCompanyChangeAndABadOneIsRefused)
+{
+    const QString hoy = DateToStr(Date());
+    // The start-up's company change put today's date, as at every company change.
+    EXPECT_EQ(forma->EdtFecCesan->text(), hoy);
+    for (const QString &mala : {QStringLiteral("31/02/2026"), QStringLiteral("26-12-2026x"),
+                                QStringLiteral("zzz"), QString()}) {
+        const QString mensaje = THostWindow::setSettlementDate(forma, mala);
+        EXPECT_TRUE(mensaje.startsWith(TFrmFasquel::MensajeFechaInvalida()))
+            << mala.toStdString() << ": " << mensaje.toStdString();
+        EXPECT_EQ(forma->EdtFecCesan->text(), hoy) << mala.toStdString();
+    }
+    ASSERT_EQ(THostWindow::setSettlementDate(forma, QStringLiteral(" 26/12/2026 ")), QString());
+    EXPECT_EQ(forma->EdtFecCesan->text(), QStringLiteral("26/12/2026"));
+
+    const int indice = forma->cmbEmpresa->findText(QStringLiteral("2"));
+    ASSERT_GE(indice, 0);
+    forma->cmbEmpresa->setCurrentIndex(indice);
+    emit forma->cmbEmpresa->activated(indice);
+    EXPECT_EQ(forma->EdtFecCesan->text(), hoy);
+    EXPECT_FALSE(THostWindow::setSettlementDate(nullptr, QStringLiteral("26/12/2026")).isEmpty());
 }
 
 // ---- one message for one bad date ----------------------------------------------------------

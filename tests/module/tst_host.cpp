@@ -90,3 +90,21 @@ TEST(Host, BadInputEndsWithAMessage)
         EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << r.output.toStdString();
     }
 }
+
+TEST(Host, TheWindowOpensWithTheDateOfTheCommandLineAndRefusesOneThatIsNoDate)
+{
+    if (!demoAvailable())
+        GTEST_SKIP() << "no demo database";
+    // A date alone opens the window, not the batch road (which would print its summary).
+    HostRun r = host({QStringLiteral("--fecha"), QStringLiteral("26/12/2026")});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("Registros procesados")))
+        << r.output.toStdString();
+    for (const QString &mala : {QStringLiteral("31/02/2026"), QStringLiteral("mañana")}) {
+        r = host({QStringLiteral("--fecha"), mala});
+        EXPECT_EQ(r.exitCode, 1) << mala.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("no tiene un formato válido de fecha: «")
+                                      + mala + QStringLiteral("»")))
+            << r.output.toStdString();
+    }
+}

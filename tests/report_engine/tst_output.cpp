@@ -32,6 +32,28 @@ double inkShare(const QImage &image)
     return double(ink) / (double(img.width()) * img.height());
 }
 
+// The smallest rectangle that holds every pixel that is not white, in shares of the image.
+QRectF inkBox(const QImage &image)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qGray(line[x]) >= 200)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QRectF();
+    return QRectF(double(left) / img.width(), double(top) / img.height(),
+                  double(right + 1 - left) / img.width(), double(bottom + 1 - top) / img.height());
+}
+
 // The orders report over three clients and two pages' worth of orders, with an HTML memo.
 class OutputReport : public ::testing::Test
 {
@@ -134,6 +156,69 @@ TEST_F(OutputReport, PrintsThroughAPrinter)
     if (QPrinterInfo::defaultPrinter().isNull()) {
         // With no printer, printing says so instead of pretending it printed.
         EXPECT_THROW(report.Print(), EReportError);
+    }
+}
+
+TEST_F(OutputReport, APrinterKeepsItsPaperAndThePageIsFittedToIt)
+{
+    // Before the first print the report's own paper: the design's.
+    EXPECT_EQ(report.PageLayout().pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(report.PageLayout().orientation(), QPageLayout::Portrait);
+    const QString dir = vxtest::scratchDir(QStringLiteral("report_print_paper"));
+    const struct
+    {
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        const char *pdfinfo;
+    } cases[] = {
+        {QPageSize::Letter, QPageLayout::Portrait, "612 x 792 pts (letter)"},
+        {QPageSize::A4, QPageLayout::Portrait, "595 x 842 pts (A4)"},
+        // Unfitted, the lower third of each page would fall off the paper.
+        {QPageSize::A4, QPageLayout::Landscape, "842 x 595 pts (A4)"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString pdf = dir + QStringLiteral("/impreso%1.pdf").arg(++n);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageLayout(QPageLayout(QPageSize(c.paper), c.orientation, QMarginsF()));
+        ASSERT_TRUE(report.Print(&printer)) << n;
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), c.paper) << n;
+        EXPECT_EQ(printer.pageLayout().orientation(), c.orientation) << n;
+        int rc = 0;
+        const QString info = rpttest::run(QStringLiteral("pdfinfo"), {pdf}, &rc);
+        ASSERT_EQ(rc, 0) << n;
+        const QStringList size =
+            info.split(QLatin1Char('\n')).filter(QStringLiteral("Page size:"));
+        ASSERT_EQ(size.size(), 1) << n;
+        EXPECT_EQ(size.first().simplified(),
+                  QStringLiteral("Page size: ") + QString::fromLatin1(c.pdfinfo))
+            << n;
+        const QString text = rpttest::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")},
+                                          &rc);
+        EXPECT_TRUE(text.contains(QStringLiteral("LISTADO DE PEDIDOS"))) << n;
+        EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de 2"))) << n;
+
+        // The Letter page scaled to fit the paper and centred on it: the ink stays inside.
+        const QString prefix = dir + QStringLiteral("/pagina%1").arg(n);
+        rpttest::run(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix},
+                     &rc);
+        ASSERT_EQ(rc, 0) << n;
+        const QSizeF paper = QPageSize(c.paper).size(QPageSize::Point);
+        const QSizeF sheet = c.orientation == QPageLayout::Landscape ? paper.transposed() : paper;
+        const double fit = qMin(1.0, qMin(sheet.width() / 612, sheet.height() / 792));
+        const QRectF placed((1 - 612 * fit / sheet.width()) / 2,
+                            (1 - 792 * fit / sheet.height()) / 2, 612 * fit / sheet.width(),
+                            792 * fit / sheet.height());
+        const QRectF ink = inkBox(QImage(prefix + QStringLiteral(".png")));
+        ASSERT_FALSE(ink.isEmpty()) << n;
+        EXPECT_TRUE(placed.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink))
+            << n << " ink " << ink.left() << "," << ink.top() << " " << ink.width() << "x"
+            << ink.height() << " placed " << placed.left() << "," << placed.top();
     }
 }
 

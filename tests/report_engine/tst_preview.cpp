@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "formatsettings.h"
 #include "frxmemorydataset.h"
+#include "frxpagesetupdialog.h"
 #include "frxpreparedfile.h"
 #include "frxpreviewform.h"
 #include "frxprogresswindow.h"
@@ -11,15 +12,20 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QRandomGenerator>
@@ -657,4 +663,125 @@ TEST_F(PreviewReport, AShortStepNeverShowsTheWindow)
     prepare();
     EXPECT_EQ(window.dialog(), nullptr);
     EXPECT_EQ(shown, 0);
+}
+
+// ---- page setup -------------------------------------------------------------------------
+
+namespace {
+
+// What Qt and the platform write to the terminal while it lives, but for the offscreen
+// platform's own note on every window it shows.
+class PlatformMessages
+{
+public:
+    PlatformMessages() { m_before = qInstallMessageHandler(&PlatformMessages::keep); }
+    ~PlatformMessages() { qInstallMessageHandler(m_before); }
+    static QStringList &kept()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (!message.contains(QLatin1String("does not support propagateSizeHints")))
+            kept() << message;
+    }
+    QtMessageHandler m_before = nullptr;
+};
+
+} // namespace
+
+TEST_F(PreviewReport, PageSetupOnAPrinterOfNoSystemSetsThePageAndWritesNoWarning)
+{
+    prepare();
+    std::unique_ptr<TfrxPreviewForm> form(report.createPreview());
+    form->show();
+    if (form->printer().outputFormat() == QPrinter::NativeFormat)
+        GTEST_SKIP() << "a system printer is the default: Qt's own page setup serves it";
+    QAction *setup = nullptr;
+    for (QAction *a : form->fileBar()->actions())
+        if (a->text() == QStringLiteral("Configurar página"))
+            setup = a;
+    ASSERT_NE(setup, nullptr);
+
+    QString shown;
+    QTimer clerk;
+    clerk.setInterval(20);
+    QObject::connect(&clerk, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<TfrxPageSetupDialog *>(w);
+            if (!d || !d->isVisible() || !shown.isEmpty())
+                continue;
+            shown = d->paperBox()->currentText();
+            const int a4 = d->paperBox()->findText(QPageSize(QPageSize::A4).name(),
+                                                  Qt::MatchStartsWith);
+            d->paperBox()->setCurrentIndex(a4);
+            d->landscapeButton()->setChecked(true);
+            d->marginBox(0)->setValue(20);
+            QMetaObject::invokeMethod(d, &QDialog::accept, Qt::QueuedConnection);
+        }
+    });
+    clerk.start();
+    QStringList messages;
+    {
+        const PlatformMessages watch;
+        PlatformMessages::kept().clear();
+        setup->trigger();
+        messages = PlatformMessages::kept();
+    }
+    clerk.stop();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // The dialog showed the report's paper, and set the one chosen.
+    EXPECT_TRUE(shown.startsWith(QPageSize(QPageSize::Letter).name())) << shown.toStdString();
+    const TfrxPageSettings &s = report.PageSettings();
+    EXPECT_TRUE(s.landscape);
+    EXPECT_NEAR(s.paperWidth, 210, 0.1);
+    EXPECT_NEAR(s.paperHeight, 297, 0.1);
+    EXPECT_NEAR(s.leftMargin, 20, 0.01);
+    EXPECT_NEAR(s.topMargin, 10, 0.01);
+    ASSERT_GT(report.PreparedPages().count(), 0);
+    EXPECT_TRUE(report.PreparedPages().page(0).landscape);
+    EXPECT_NEAR(report.PreparedPages().page(0).widthMm, 297, 0.1);
+    // The printer the preview prints to has it too.
+    EXPECT_EQ(form->printer().pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(form->printer().pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST(PageSetupDialog, MarginsThatLeaveNoPageAreRefusedWithAMessage)
+{
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait,
+                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    struct Case { double left, right; bool accepted; };
+    const Case cases[] = {
+        {10, 10, true},
+        {69, 69, true},    // 148 mm less 138: a centimetre left
+        {70, 70, false},
+        {100, 100, false},
+    };
+    for (const Case &c : cases) {
+        TfrxPageSetupDialog dialog(a5);
+        dialog.marginBox(0)->setValue(c.left);
+        dialog.marginBox(2)->setValue(c.right);
+        QString message;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&message] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    message = box->text();
+                    box->accept();
+                }
+            }
+        });
+        answer.start();
+        dialog.show();
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.left;
+        EXPECT_EQ(message.isEmpty(), c.accepted) << c.left << message.toStdString();
+        if (c.accepted)
+            EXPECT_NEAR(dialog.pageLayout().margins(QPageLayout::Millimeter).left(), c.left,
+                        0.01);
+    }
 }
