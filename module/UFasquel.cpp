@@ -604,6 +604,8 @@ void TFrmFasquel::IniciaProc(int pInCantRegis)
 void TFrmFasquel::RegistrarProc(double pDoCodEmpl, const QString &pStNomEmpl, int pInNumRgpr,
                                 const QString &pStDesProc, int pInTotItem)
 {
+    if (m_revisarParada)
+        m_revisarParada();
     if (gEstTimer)
         gEstTimer->FDComCnction = DCOMCnction;
     RegistrarProceso(gStCodiUsua, gStNombProg, kProceso, codigoEmpresa(), pDoCodEmpl,
@@ -705,6 +707,8 @@ void TFrmFasquel::Procesar()
     std::exception_ptr falloListado;
     try {
         dm.CopiarEmpleadosTemporal();
+    } catch (const EAbort &) {
+        throw;   // a stop the batch road was asked for: no summary
     } catch (...) {
         falloListado = std::current_exception();
         // A listing that failed as a whole is an error of the run: the summary must say so.
