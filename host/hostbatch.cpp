@@ -115,10 +115,10 @@ int THostBatch::run(QWidget *form) const
         return kFallo;
     }
     if (!todos && condiciones.isEmpty()) {
-        escribir(stderr, QStringLiteral(
-                             "vorbax-host: no se indicó a quién liquidar: use --todos para todos "
-                             "los empleados de la empresa, o --condicion (por ejemplo --condicion "
-                             "\"cod_empl = 31567890\"), que se puede repetir."));
+        escribir(stderr, QStringLiteral("vorbax-host: no se indicó a quién liquidar: use "
+                                        "--todos para todos los empleados de la empresa, o "
+                                        "--condicion (por ejemplo --condicion \"cod_empl = "
+                                        "31567890\"), que se puede repetir."));
         return kFallo;
     }
     if (pdfDado && pdf.isEmpty()) {
