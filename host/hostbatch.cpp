@@ -1,6 +1,6 @@
 #include "hostbatch.h"
 
-#include "hostfiles.h"
+#include "archivossesion.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 #include <QWidget>
-#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +45,14 @@ void sinMensajesDePlataforma(QtMsgType tipo, const QMessageLogContext &, const Q
 void THostBatch::silenceMessages()
 {
     qInstallMessageHandler(sinMensajesDePlataforma);
+}
+
+void THostBatch::keepWritesAlive()
+{
+#ifdef SIGXFSZ
+    // For the whole run: the report engine's own files (its script stack) come before the PDF.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 void THostBatch::addOptions(QCommandLineParser &parser)
@@ -95,8 +103,10 @@ THostBatch THostBatch::fromCommandLine(const QCommandLineParser &parser, const Q
     b.fecha = parser.value(QStringLiteral("fecha"));
     b.todos = parser.isSet(QStringLiteral("todos"));
     b.condiciones = parser.values(QStringLiteral("condicion"));
-    if (parser.isSet(QStringLiteral("pdf")))
-        b.pdf = QFileInfo(parser.value(QStringLiteral("pdf"))).absoluteFilePath();
+    b.pdfDado = parser.isSet(QStringLiteral("pdf"));
+    const QString pdf = parser.value(QStringLiteral("pdf"));
+    if (!pdf.trimmed().isEmpty())
+        b.pdf = QFileInfo(pdf).absoluteFilePath();
     return b;
 }
 
@@ -106,6 +116,18 @@ int THostBatch::run(QWidget *form) const
         escribir(stderr, QStringLiteral("vorbax-host: el módulo no entregó su forma."));
         return kFallo;
     }
+    if (!todos && condiciones.isEmpty()) {
+        escribir(stderr, QStringLiteral("vorbax-host: no se indicó a quién liquidar: use "
+                                        "--todos para todos los empleados de la empresa, o "
+                                        "--condicion (por ejemplo --condicion \"cod_empl = "
+                                        "31567890\"), que se puede repetir."));
+        return kFallo;
+    }
+    if (pdfDado && pdf.isEmpty()) {
+        escribir(stderr, QStringLiteral("vorbax-host: --pdf no indica ningún archivo: dé el "
+                                        "nombre del PDF (--pdf liquidacion.pdf)."));
+        return kFallo;
+    }
     if (!pdf.isEmpty()) {
         const QFileInfo destino(pdf);
         if (!destino.absoluteDir().exists()) {
@@ -113,18 +135,13 @@ int THostBatch::run(QWidget *form) const
                                  .arg(pdf));
             return kFallo;
         }
-        // Before the run: the PDF would take the place of a file the session works on.
-        const QString retenido = THostFiles::ArchivoRetenido(pdf, archivosSesion);
-        if (!retenido.isEmpty()) {
-            const bool esLaBase = std::any_of(
-                archivosSesion.cbegin(), archivosSesion.cend(), [&](const QString &a) {
-                    return QFileInfo(a).absoluteFilePath() == retenido;
-                });
-            escribir(stderr, QStringLiteral("vorbax-host: no se exporta el reporte a «%1»: "
-                                            "es %2 «%3», que la sesión tiene abierto.")
-                                 .arg(pdf, esLaBase ? QStringLiteral("la base de datos")
-                                                    : QStringLiteral("el archivo"),
-                                      retenido));
+        // Before the run: the PDF would take the place of a file the session works on, or
+        // of something that is no file at all.
+        const QString motivo = vxarchivos::MotivoDeRechazo(pdf);
+        if (!motivo.isEmpty()) {
+            escribir(stderr, QStringLiteral("vorbax-host: no se exporta el reporte a «%1»: %2; "
+                                            "indique otro archivo en --pdf.")
+                                 .arg(pdf, motivo));
             return kFallo;
         }
     }

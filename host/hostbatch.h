@@ -16,8 +16,8 @@ struct THostBatch
     QString fecha;              // dd/mm/aaaa; empty: the form's own (today)
     bool todos = false;
     QStringList condiciones;    // "<campo> <operador> <valor>", "O " in front joins by OR
-    QString pdf;
-    QStringList archivosSesion; // files of the session the PDF must never overwrite (its database)
+    QString pdf;                // absolute; empty: the report is only prepared
+    bool pdfDado = false;       // --pdf given, even empty
 
     // Exit codes of the batch road.
     static constexpr int kExito = 0;
@@ -33,7 +33,12 @@ struct THostBatch
     // Keeps platform messages (display, drivers) off the road's output, which holds only the
     // host's and the module's own lines.
     static void silenceMessages();
+    // A write past the file-size limit (ulimit -f) fails with its message, the old file
+    // kept, instead of the system ending the process without a word.
+    static void keepWritesAlive();
 
-    // Runs the road on the module's form; answers the exit code.
+    // Runs the road on the module's form; answers the exit code. A run that selects nobody,
+    // an empty --pdf and a target that is a file of the session or no regular file are
+    // refused before the run.
     int run(QWidget *form) const;
 };

@@ -2,6 +2,8 @@
 // loads the module at run time, shows the module's process form in its window, forwards
 // the window's size to the module and unloads the module when the window closes.
 
+#include "archivossesion.h"
+#include "hostayuda.h"
 #include "hostbatch.h"
 #include "hostsession.h"
 #include "hostwindow.h"
@@ -29,9 +31,16 @@ void report(const QString &message)
         QMessageBox::critical(nullptr, QStringLiteral("Vorbax"), message);
 }
 
+// The settings file the session was read from: the PDF must never take its place.
+void protegerConfiguracion(const QCommandLineParser &parser)
+{
+    if (parser.isSet(QStringLiteral("configuracion")))
+        vxarchivos::ProtegerConfiguracion(parser.value(QStringLiteral("configuracion")));
+}
+
 } // namespace
 
-// The batch road needs no display; the window does.
+// The batch road and the help need no display; the window does.
 bool prepareDisplay(bool batch)
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -55,18 +64,21 @@ bool prepareDisplay(bool batch)
 int main(int argc, char **argv)
 {
     const bool batch = THostBatch::requested(argc, argv);
-    if (!prepareDisplay(batch)) {
+    if (!prepareDisplay(batch || hostayuda::Pedida(argc, argv))) {
         std::fprintf(stderr, "vorbax-host: no hay pantalla para la ventana; sin ella, "
                              "liquide con --pdf ARCHIVO (vea --help).\n");
         return 1;
     }
-    if (batch)
+    if (batch) {
         THostBatch::silenceMessages();
+        THostBatch::keepWritesAlive();
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorbax-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorbax"));
     // Qt's own texts (dialogs, buttons, calendar) in Spanish before any window is made.
     vxidioma::UsarEspanol();
+    hostayuda::TextosEnEspanol();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -106,12 +118,10 @@ int main(int argc, char **argv)
         int code = THostBatch::kFallo;
         try {
             const THostSession session = THostSession::fromCommandLine(parser);
+            protegerConfiguracion(parser);
             module.open(parser.isSet(moduleOption) ? parser.value(moduleOption)
                                                    : TModuleHost::defaultPath());
-            THostBatch road = THostBatch::fromCommandLine(parser, session.empresa);
-            if (session.protocolo.trimmed().compare(QLatin1String("SQLITE"),
-                                                    Qt::CaseInsensitive) == 0)
-                road.archivosSesion << session.alias;
+            const THostBatch road = THostBatch::fromCommandLine(parser, session.empresa);
             code = road.run(module.load(session));
         } catch (const std::exception &e) {
             report(QString::fromUtf8(e.what()));
@@ -123,6 +133,7 @@ int main(int argc, char **argv)
     QString failure;
     try {
         const THostSession session = THostSession::fromCommandLine(parser);
+        protegerConfiguracion(parser);
         module.open(parser.isSet(moduleOption) ? parser.value(moduleOption)
                                                : TModuleHost::defaultPath());
         QWidget *form = module.load(session);

@@ -5,6 +5,7 @@
 #include "UGnLibre.h"
 #include "Ugnproce.h"
 #include "application.h"
+#include "archivossesion.h"
 #include "exceptions.h"
 #include "frmformaprocesos.h"
 
@@ -48,17 +49,24 @@ struct TIdentificadores
     std::u16string guidNetW, nameNetW, tokenW;
 };
 
-QString settingsFile()
+// Where the module's settings may be: beside the module, then the suite's settings folder.
+QStringList settingsFiles()
 {
+    QStringList files;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&VOpLoadDllW), &info) && info.dli_fname) {
         const QFileInfo module(QString::fromLocal8Bit(info.dli_fname));
-        const QString beside = module.absoluteDir().filePath(QStringLiteral("CFasquel.ini"));
-        if (QFileInfo::exists(beside))
-            return beside;
+        files << module.absoluteDir().filePath(QStringLiteral("CFasquel.ini"));
     }
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(config).filePath(QStringLiteral("vorbax/CFasquel.ini"));
+    files << QDir(config).filePath(QStringLiteral("vorbax/CFasquel.ini"));
+    return files;
+}
+
+QString settingsFile()
+{
+    const QStringList files = settingsFiles();
+    return files.size() > 1 && QFileInfo::exists(files.first()) ? files.first() : files.last();
 }
 
 QString setting(QSettings &ini, const QString &key, const QString &fallback,
@@ -178,6 +186,14 @@ VxWindowHandle cargar(const QString &protocolo, const QString &alias, const QStr
     const QStringList partes = versionFecha.split(QLatin1Char(';'));
     gStVersionCliente = partes.value(0);
     gStFechaCliente = partes.value(1);
+
+    // What the session reads and writes: no file the module writes may take its place.
+    if (trim(protocolo).compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0)
+        vxarchivos::ProtegerBaseDeDatos(trim(alias));
+    for (const QString &file : settingsFiles())
+        vxarchivos::ProtegerConfiguracion(file);
+    vxarchivos::ProtegerConfiguracion(TDtmGnLibre::RutaTextosIniPredeterminada(),
+                                      Qt::CaseInsensitive);
 
     CrearFormas();
     return static_cast<QWidget *>(gFrmProceso);

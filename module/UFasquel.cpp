@@ -605,6 +605,8 @@ void TFrmFasquel::IniciaProc(int pInCantRegis)
 void TFrmFasquel::RegistrarProc(double pDoCodEmpl, const QString &pStNomEmpl, int pInNumRgpr,
                                 const QString &pStDesProc, int pInTotItem)
 {
+    if (m_revisarParada)
+        m_revisarParada();
     if (gEstTimer)
         gEstTimer->FDComCnction = DCOMCnction;
     RegistrarProceso(gStCodiUsua, gStNombProg, kProceso, codigoEmpresa(), pDoCodEmpl,
@@ -708,6 +710,8 @@ void TFrmFasquel::Procesar()
     QString mensajeListado;
     try {
         dm.CopiarEmpleadosTemporal();
+    } catch (const EAbort &) {
+        throw;   // a stop the batch road was asked for: no summary
     } catch (...) {
         falloListado = std::current_exception();
         mensajeListado = mensajeActual();

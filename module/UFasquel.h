@@ -157,12 +157,16 @@ private:
     // The server's time once the report is prepared; pDtFinListado when it does not answer.
     TDateTime finDeCorrida(TDateTime pDtFinListado) const;
     void validarFecha();
+    // The batch road's run: company, date, selection, the run and the report or its file.
+    void correrLote(const QVariantMap &opciones, QString &resumen, QVariantMap &resultado,
+                    int &omitidos);
     // The focus back in the date with its whole text selected, for the clerk to correct.
     void volverAFecha();
 
     std::unique_ptr<TEnlaceReporte> m_enlace;
     bool m_corriendo = false;
     bool m_lote = false;                // the batch road: the run ends at the ordered list
+    std::function<void()> m_revisarParada;   // the batch road: raises EAbort once stopped
     bool m_estadoIniciado = false;
     int m_ocupada = 0;                  // handlers on the stack that process messages
     bool m_cierrePendiente = false;     // a close refused while one of them ran

@@ -66,6 +66,10 @@ void TDtmFasquel::CopiarEmpleadosTemporal()
                     rmtEmpl += 1;
                 }
                 ++gInNumEmpl;
+            } catch (const EAbort &) {
+                if (TblLocal->State() == dsInsert || TblLocal->State() == dsEdit)
+                    TblLocal->Cancel();
+                throw;   // a stop, not this employee's failure
             } catch (const std::exception &e) {
                 // A half-made row must not be posted by the next employee's append.
                 if (TblLocal->State() == dsInsert || TblLocal->State() == dsEdit)
@@ -77,6 +81,8 @@ void TDtmFasquel::CopiarEmpleadosTemporal()
             }
             QryEmpleado->Next();
         }
+    } catch (const EAbort &) {
+        throw;
     } catch (const std::exception &e) {
         throw Exception(QStringLiteral("Error al Inicializar Datos.\r") + MensajeDe(e));
     }

@@ -1,5 +1,6 @@
 #include "frxpdfdocument.h"
 
+#include "archivossesion.h"
 #include "exceptions.h"
 #include "frxpagerenderer.h"
 #include "frxpreparedpages.h"
@@ -12,6 +13,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -117,10 +119,29 @@ bool syncToDisk(QSaveFile &file, QString &reason)
 
 } // namespace
 
-TfrxPDFDocument::TfrxPDFDocument(const QString &path, const QString &title) : m_path(path)
+#ifdef Q_OS_UNIX
+TfrxPDFDocument::SizeLimitSignal::SizeLimitSignal() : before(std::signal(SIGXFSZ, SIG_IGN))
+{
+}
+
+TfrxPDFDocument::SizeLimitSignal::~SizeLimitSignal()
+{
+    if (before != SIG_ERR)
+        std::signal(SIGXFSZ, before);
+}
+#endif
+
+TfrxPDFDocument::TfrxPDFDocument(const QString &path, const QString &title,
+                                 BeforeReplace beforeReplace)
+    : m_path(path), m_beforeReplace(std::move(beforeReplace))
 {
     if (path.trimmed().isEmpty())
         throw EReportError(QStringLiteral("No se indicó el nombre del archivo PDF."));
+    const QString refused = vxarchivos::MotivoDeRechazo(path);
+    if (!refused.isEmpty())
+        throw EReportError(QStringLiteral("No se exporta el reporte a «%1»: %2. Elija otro "
+                                          "archivo.").arg(QDir::toNativeSeparators(path),
+                                                          refused));
     m_file = std::make_unique<QSaveFile>(path);
     errno = 0;
     if (!m_file->open(QIODevice::WriteOnly)) {
@@ -137,23 +158,32 @@ TfrxPDFDocument::TfrxPDFDocument(const QString &path, const QString &title) : m_
     m_writer->setCreator(QStringLiteral("Vorbax"));
     m_writer->setTitle(title);
     m_painter = std::make_unique<QPainter>();
+    m_open = true;
 }
 
 TfrxPDFDocument::~TfrxPDFDocument()
 {
     discard();
-}
-
-void TfrxPDFDocument::discard()
-{
-    if (m_painter && m_painter->isActive())
-        m_painter->end();
+    // The painter and the writer before the device they write to, the device before its file.
     m_painter.reset();
     m_writer.reset();
     m_sink.reset();
-    if (m_file)
+    m_file.reset();
+}
+
+void TfrxPDFDocument::discard() noexcept
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (m_painter->isActive())
+        m_painter->end();
+    // A commit after the cancel removes the temporary file and keeps the target; a commit
+    // that failed has removed it already.
+    if (m_file->isOpen()) {
         m_file->cancelWriting();
-    m_file.reset();   // removes the temporary file
+        m_file->commit();
+    }
 }
 
 void TfrxPDFDocument::fail(const QString &reason)
@@ -173,7 +203,7 @@ void TfrxPDFDocument::checkDevice()
 
 void TfrxPDFDocument::addPage(const TfrxPreparedPage &page, TfrxPaintCache *cache)
 {
-    if (!m_painter)
+    if (!m_open)
         throw EReportError(QStringLiteral("El archivo PDF «%1» ya está cerrado.")
                                .arg(QDir::toNativeSeparators(m_path)));
     m_writer->setPageSize(pageSizeOf(page));
@@ -193,7 +223,7 @@ void TfrxPDFDocument::addPage(const TfrxPreparedPage &page, TfrxPaintCache *cach
 
 void TfrxPDFDocument::commit()
 {
-    if (!m_painter)
+    if (!m_open)
         throw EReportError(QStringLiteral("El archivo PDF «%1» ya está cerrado.")
                                .arg(QDir::toNativeSeparators(m_path)));
     if (m_pages == 0)
@@ -206,13 +236,15 @@ void TfrxPDFDocument::commit()
     QString reason;
     if (!syncToDisk(*m_file, reason))
         fail(reason);
+    // The last moment the old file can still be kept.
+    if (m_beforeReplace && !m_beforeReplace()) {
+        discard();
+        throw EAbort(QStringLiteral("Exportación a PDF cancelada."));
+    }
     errno = 0;
     if (!m_file->commit()) {
         const QString why = reasonOf(errno, m_file->errorString());
         fail(why);
     }
-    m_painter.reset();
-    m_writer.reset();
-    m_sink.reset();
-    m_file.reset();
+    m_open = false;
 }

@@ -104,7 +104,7 @@ void TfrxPDFExport::exportTo(const TfrxPreparedPages &pages, const QString &path
 {
     if (pages.isEmpty())
         throw EReportError(QStringLiteral("No hay páginas preparadas para exportar a PDF."));
-    TfrxPDFDocument document(path, title);
+    TfrxPDFDocument document(path, title, m_beforeReplace);
     ExportProgress report(m_settings, progress, pages.count(), parent);
     for (int i = 0; i < pages.count(); ++i) {
         document.addPage(pages.page(i));
@@ -119,7 +119,7 @@ int TfrxPDFExport::exportStreaming(TfrxReport &report, const QString &path,
 {
     if (report.bands().isEmpty())
         throw EReportError(QStringLiteral("No hay una definición de reporte cargada."));
-    TfrxPDFDocument document(path, report.name());
+    TfrxPDFDocument document(path, report.name(), m_beforeReplace);
     int total = -1;
     if (TfrxEngine::usesTotalPages(report)) {
         CountingSink counter;

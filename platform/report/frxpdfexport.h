@@ -20,6 +20,13 @@ public:
 
     // Told after every page; returning false stops the export, which then raises EAbort.
     using Progress = std::function<bool(TfrxProgressStep step, int done, int total)>;
+    // Asked once the file is complete, just before it takes the old one's place, from the
+    // thread that writes it (see TfrxPDFDocument): false keeps the old file (EAbort).
+    using BeforeReplace = std::function<bool()>;
+    void setBeforeReplace(BeforeReplace beforeReplace)
+    {
+        m_beforeReplace = std::move(beforeReplace);
+    }
 
     // Prepared pages. EReportError when the file cannot be written or there is nothing to
     // write.
@@ -37,4 +44,5 @@ public:
 
 private:
     TfrxPDFSettings m_settings;
+    BeforeReplace m_beforeReplace;
 };

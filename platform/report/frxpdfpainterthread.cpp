@@ -4,11 +4,52 @@
 #include "frxpdfdocument.h"
 #include "frxtextlayout.h"
 
+#include <iterator>
 #include <system_error>
+#include <vector>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <pthread.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// The stop signals blocked in the calling thread while it lives: a thread started meanwhile
+// is born with them blocked. One that comes meanwhile waits and reaches the caller after.
+class StopSignalsBlocked
+{
+public:
+    StopSignalsBlocked()
+    {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&stops, signal);
+        m_blocked = pthread_sigmask(SIG_BLOCK, &stops, &m_before) == 0;
+    }
+    ~StopSignalsBlocked()
+    {
+        if (m_blocked)
+            pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    StopSignalsBlocked(const StopSignalsBlocked &) = delete;
+    StopSignalsBlocked &operator=(const StopSignalsBlocked &) = delete;
+
+private:
+    sigset_t m_before;
+    bool m_blocked = false;
+};
+#endif
+
+} // namespace
 
 TfrxPdfPainterThread::TfrxPdfPainterThread(TfrxPDFDocument &document) : m_document(document)
 {
     try {
+#ifdef Q_OS_UNIX
+        const StopSignalsBlocked blocked;
+#endif
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error &e) {
         throw EReportError(QStringLiteral("No se pudo iniciar la exportación a PDF: el sistema "
@@ -24,20 +65,23 @@ TfrxPdfPainterThread::~TfrxPdfPainterThread()
         m_abandoned = true;
     }
     join();
-    m_waiting.clear();
-    releasePainted();
+    m_pages.clear();
 }
 
 void TfrxPdfPainterThread::add(const TfrxPreparedPage &page)
 {
     releasePainted();
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_failure || m_waiting.size() < kPagesAhead; });
+    // One page being painted and kPagesAhead waiting at most.
+    m_changed.wait(lock, [this] {
+        return m_failure || m_pages.size() - m_painted <= kPagesAhead;
+    });
     if (m_failure) {
+        const std::exception_ptr failure = m_failure;
         lock.unlock();
-        raiseFailure();
+        raiseFailure(failure);
     }
-    m_waiting.push_back(page);
+    m_pages.push_back(page);
     lock.unlock();
     m_changed.notify_all();
 }
@@ -49,8 +93,10 @@ void TfrxPdfPainterThread::commit()
         m_closing = true;
     }
     join();
-    releasePainted();
-    raiseFailure();
+    m_pages.clear();   // the thread has ended: every page is the caller's again
+    m_painted = 0;
+    if (m_failure)
+        raiseFailure(m_failure);
 }
 
 void TfrxPdfPainterThread::join()
@@ -60,73 +106,71 @@ void TfrxPdfPainterThread::join()
         m_thread.join();
 }
 
-void TfrxPdfPainterThread::raiseFailure()
+void TfrxPdfPainterThread::raiseFailure(std::exception_ptr failure)
 {
-    std::exception_ptr failure;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        failure = m_failure;
-    }
-    if (!failure)
-        return;
-    join();   // the thread has given the document up and ends
+    join();
     std::rethrow_exception(failure);
 }
 
 void TfrxPdfPainterThread::releasePainted()
 {
-    std::vector<TfrxPreparedPage> pages;
-    std::vector<std::shared_ptr<const TfrxTextStyle>> styles;
+    std::vector<TfrxPreparedPage> painted;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        pages.swap(m_painted);
-        styles.swap(m_releasedStyles);
+        if (m_painted == 0)
+            return;
+        const auto end = m_pages.begin() + std::ptrdiff_t(m_painted);
+        painted.assign(std::make_move_iterator(m_pages.begin()), std::make_move_iterator(end));
+        m_pages.erase(m_pages.begin(), end);   // the one being painted stays where it is
+        m_painted = 0;
     }
-}   // released here, in the caller's thread
+}   // released here, outside the lock
 
-void TfrxPdfPainterThread::run()
+void TfrxPdfPainterThread::run() noexcept
 {
-    TfrxPaintCache cache;   // this thread's own fonts and layouts
-    const auto handBack = [&] {
-        m_releasedStyles.insert(m_releasedStyles.end(),
-                                std::make_move_iterator(cache.released.begin()),
-                                std::make_move_iterator(cache.released.end()));
-        cache.released.clear();
-    };
+    // Whatever fails here, a memory shortage too, is the export's failure, raised in the
+    // caller's thread; nothing leaves the thread.
     std::exception_ptr failure;
+    try {
+        paintUntilDone();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_document.discard();   // nothing when committed
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_failure = failure;
+    }
+    m_changed.notify_all();
+}
+
+void TfrxPdfPainterThread::paintUntilDone()
+{
+    TfrxPaintCache cache;   // this thread's own fonts and layouts, gone with it
     for (;;) {
-        TfrxPreparedPage page;
+        const TfrxPreparedPage *page = nullptr;
         bool last = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_abandoned || m_closing || !m_waiting.empty(); });
+            m_changed.wait(lock, [this] {
+                return m_abandoned || m_closing || m_pages.size() > m_painted;
+            });
             if (m_abandoned)
-                break;
-            last = m_waiting.empty();
-            if (!last) {
-                page = std::move(m_waiting.front());
-                m_waiting.pop_front();
-            }
+                return;
+            // Last: no more pages come and every page handed over is painted.
+            last = m_pages.size() == m_painted;
+            if (!last)
+                page = &m_pages[m_painted];   // stays put: see m_pages
+        }
+        if (last) {
+            m_document.commit();
+            return;
+        }
+        m_document.addPage(*page, &cache);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_painted;
         }
         m_changed.notify_all();
-        try {
-            if (last)
-                m_document.commit();
-            else
-                m_document.addPage(page, &cache);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_painted.push_back(std::move(page));
-        handBack();
-        if (failure || last)
-            break;
     }
-    m_document.discard();   // nothing when committed
-    cache.releaseStyles();
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    handBack();
-    m_failure = failure;
-    m_changed.notify_all();
 }

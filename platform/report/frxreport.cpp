@@ -260,7 +260,8 @@ bool TfrxReport::Print(QPrinter *printer)
 
 int TfrxReport::ExportToPDF(const QString &path)
 {
-    const TfrxPDFExport pdf(PDFExport);
+    TfrxPDFExport pdf(PDFExport);
+    pdf.setBeforeReplace(OnBeforeReplace);
     if (m_prepared.isEmpty())
         return pdf.exportStreaming(*this, path);
     pdf.exportTo(m_prepared, path, m_name, nullptr, OnProgress);

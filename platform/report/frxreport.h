@@ -64,6 +64,10 @@ public:
     // unknown). Returning false stops the step: preparation keeps no pages, printing and
     // export stop, and the step raises EAbort.
     std::function<bool(TfrxProgressStep step, int done, int total)> OnProgress;
+    // Asked once an exported file is complete, just before it takes the old one's place,
+    // from whichever thread writes it (so it may only read what is safe to read from any
+    // thread): false keeps the old file, and the export raises EAbort.
+    std::function<bool()> OnBeforeReplace;
 
     // Objects and bands by name, any letter case; null when there is none.
     TfrxComponent *FindObject(const QString &name) const;

@@ -280,19 +280,16 @@ TfrxGlyphBoxes &TfrxPaintCache::Entry::glyphBoxes()
 TfrxPaintCache::Entry &TfrxPaintCache::of(const std::shared_ptr<const TfrxTextStyle> &style)
 {
     const auto found = m_entries.find(style.get());
-    if (found != m_entries.end())
-        return found->second;
+    if (found != m_entries.end()) {
+        const std::weak_ptr<const TfrxTextStyle> &known = found->second.style;
+        if (!known.owner_before(style) && !style.owner_before(known))
+            return found->second;
+        m_entries.erase(found);   // a new style where one that is gone was
+    }
     if (m_entries.size() >= kMaxStyles)
-        releaseStyles();
+        m_entries.clear();
     Entry &entry = m_entries[style.get()];
     entry.style = style;
     entry.font = style->font.toQFont();
     return entry;
-}
-
-void TfrxPaintCache::releaseStyles()
-{
-    for (auto &[key, entry] : m_entries)
-        released.push_back(std::move(entry.style));
-    m_entries.clear();
 }

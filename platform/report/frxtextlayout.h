@@ -19,7 +19,10 @@ class TfrxPaintCache
 public:
     struct Entry
     {
-        std::shared_ptr<const TfrxTextStyle> style;   // kept: its address is not reused
+        // Not held: a style belongs to the thread that prepared it, with fonts and layouts of
+        // that thread's own, so its last reference must go there (with the page that holds
+        // it). Weak, it still tells its style from a new one at the same address.
+        std::weak_ptr<const TfrxTextStyle> style;
         QFont font;                                   // a font of this thread's own
         std::unique_ptr<TfrxGlyphBoxes> glyphs;
         TfrxHtmlCache html;
@@ -27,12 +30,8 @@ public:
         TfrxGlyphBoxes &glyphBoxes();
     };
 
+    // The entry of a style that the page being painted holds.
     Entry &of(const std::shared_ptr<const TfrxTextStyle> &style);
-    // Forgets every style; their fonts and layouts go, the styles themselves move to released.
-    void releaseStyles();
-    // Styles the cache let go of: they came from the preparing thread, which is to release
-    // them (with their own fonts and layouts).
-    std::vector<std::shared_ptr<const TfrxTextStyle>> released;
 
 private:
     // A report whose script gives many boxes a style of their own must not keep them all.

@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -833,5 +834,70 @@ TEST_F(FormaFasquel, TheBatchRoadAnswersTheSummaryAndWritesThePdf)
         EXPECT_TRUE(resultado.value("error").toString().contains(c.mensaje))
             << resultado.value("error").toString().toStdString();
         EXPECT_TRUE(resultado.value("resumen").toString().isEmpty());
+    }
+}
+
+// A stop that comes when the run has taken its last look at it: after the last page went to
+// the painting thread, or once the report is prepared. It is never lost: the file that was
+// there stays (the export looks once more before the rename) and the run says it stopped.
+TEST_F(FormaFasquel, AStopAtTheLastMomentOfTheBatchRoadIsNeverLost)
+{
+    const QVariantMap seleccion{{"empresa", "1"}, {"fecha", "26/12/2026"}, {"todos", true}};
+    QVariantMap resultado;
+    ASSERT_TRUE(QMetaObject::invokeMethod(forma, "EjecutarLote",
+                                          Q_RETURN_ARG(QVariantMap, resultado),
+                                          Q_ARG(QVariantMap, seleccion)));
+    const int paginas = resultado.value("paginas").toInt();
+    ASSERT_GT(paginas, 1) << resultado.value("error").toString().toStdString();
+
+    const QString pdf = vxtest::scratchDir(QStringLiteral("form-lote-parada")) + "/rep.pdf";
+    const QByteArray viejo("%PDF-1.4 el reporte de ayer\n%%EOF\n");
+    struct Caso
+    {
+        const char *que;
+        TfrxProgressStep paso;   // the stop comes right after this step's last page
+        QString pdf;
+        QString mensaje;
+        QString ultimaLinea;
+    };
+    const QString interrumpida = QStringLiteral("Corrida interrumpida (se pidió terminarla, "
+                                                "señal 15)");
+    const QString noEscrito = interrumpida + QStringLiteral(": el PDF no se escribió y «%1» "
+                                                            "quedó como estaba.").arg(pdf);
+    const Caso casos[] = {
+        {"la última página ya en el hilo que pinta", TfrxProgressStep::Exporting, pdf,
+         noEscrito, QStringLiteral("No se generó el reporte: ") + noEscrito},
+        {"el reporte ya preparado", TfrxProgressStep::Preparing, QString(),
+         interrumpida + QStringLiteral(" con el reporte ya preparado."),
+         interrumpida + QStringLiteral(" con el reporte ya preparado.")},
+    };
+    TfrxReport &reporte = *DtmFasquel->frxRptFasquel;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(viejo);
+        f.close();
+        reporte.OnProgress = [&c, paginas](TfrxProgressStep paso, int hechas, int) {
+            if (paso == c.paso && hechas == paginas)
+                std::raise(SIGTERM);   // the run's guard has it
+            return true;
+        };
+        QVariantMap opciones = seleccion;
+        opciones.insert("pdf", c.pdf);
+        ASSERT_TRUE(QMetaObject::invokeMethod(forma, "EjecutarLote",
+                                              Q_RETURN_ARG(QVariantMap, resultado),
+                                              Q_ARG(QVariantMap, opciones)));
+        reporte.OnProgress = nullptr;
+        EXPECT_EQ(resultado.value("error").toString(), c.mensaje);
+        const QStringList lineas = resultado.value("resumen").toString().split(QLatin1Char('\r'));
+        ASSERT_EQ(lineas.size(), 3);
+        EXPECT_EQ(lineas[2], c.ultimaLinea);
+        EXPECT_EQ(resultado.value("icono").toInt(), MB_ICONERROR);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), viejo);
+        f.close();
+        EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("rep.pdf")});
     }
 }

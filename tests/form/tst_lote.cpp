@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,6 +20,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +72,11 @@ protected:
             env.remove(QString::fromLatin1(v));
         if (!runtime.isNull())
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        for (auto v = m_entorno.cbegin(); v != m_entorno.cend(); ++v)
+            env.insert(v.key(), v.value());
         p.setProcessEnvironment(env);
+        if (m_enElHijo)
+            p.setChildProcessModifier(m_enElHijo);
         if (!carpetaTrabajo.isEmpty())
             p.setWorkingDirectory(carpetaTrabajo);
         p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
@@ -123,8 +132,36 @@ protected:
             EXPECT_TRUE(l.startsWith(QStringLiteral("vorbax-host: "))) << l.toStdString();
     }
 
+    static QByteArray bytesDe(const QString &ruta)
+    {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void escribirArchivo(const QString &ruta, const QByteArray &bytes)
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
+        f.write(bytes);
+    }
+
+    // A database of many contracts in place of the demo: a run that takes a while.
+    void baseGrande(int contratos) const
+    {
+        QProcess gen;
+        gen.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-gendb"),
+                  {QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--companies"),
+                   QStringLiteral("1"), QStringLiteral("--contracts"),
+                   QString::number(contratos), QStringLiteral("--sqlite"), m_base,
+                   QStringLiteral("--replace")});
+        ASSERT_TRUE(gen.waitForFinished(120000));
+        ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    }
+
     QString m_carpeta;
     QString m_base;
+    QMap<QString, QString> m_entorno;      // variables for the host's environment
+    std::function<void()> m_enElHijo;      // run in the host's process before it starts
 };
 
 // Stands between the host and the database server. The first time a client sends the
@@ -283,20 +320,149 @@ TEST_F(LoteAnfitrion, APdfThatWouldReplaceTheDatabaseIsRefusedBeforeTheRun)
 
 TEST_F(LoteAnfitrion, AReportThatIsNotWrittenNeverEndsInSuccess)
 {
-    // The path is a folder: the export fails after the listing.
-    const QString carpetaPdf = m_carpeta + QStringLiteral("/es-carpeta.pdf");
-    ASSERT_TRUE(QDir().mkpath(carpetaPdf));
+    // Under a file-size limit (ulimit -f) smaller than the report: the export fails after the
+    // listing, with its message, instead of the system ending the process.
+    const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+    const QByteArray viejo("%PDF-1.4 el reporte de ayer\n%%EOF\n");
+    escribirArchivo(pdf, viejo);
+    m_enElHijo = [] {
+        rlimit limite{};
+        getrlimit(RLIMIT_FSIZE, &limite);
+        limite.rlim_cur = 32 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limite);
+    };
     const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("2"),
                                  QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
-                                 QStringLiteral("--todos"), QStringLiteral("--pdf"), carpetaPdf});
-    EXPECT_EQ(r.codigo, 1);
+                                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.codigo, 1) << r.errores.toStdString();
     ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
     EXPECT_EQ(r.salida[1], QStringLiteral("Registros procesados: 10 de 10"));
-    EXPECT_TRUE(r.salida[2].startsWith(QStringLiteral("No se generó el reporte: ")))
-        << r.salida[2].toStdString();
+    EXPECT_EQ(r.salida[2], QStringLiteral("No se generó el reporte: No se pudo escribir el "
+                                          "archivo PDF «%1»: el archivo supera el tamaño que el "
+                                          "sistema permite").arg(pdf));
     EXPECT_FALSE(r.salida.join('\n').contains(QStringLiteral("Exitosamente")));
     EXPECT_FALSE(r.errores.contains(QStringLiteral("reporte exportado")));
     soloLineasPropias(r.errores);
+    EXPECT_EQ(bytesDe(pdf), viejo);
+    EXPECT_EQ(QDir(m_carpeta).entryList({QStringLiteral("liquidacion*")},
+                                        QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("liquidacion.pdf")});
+}
+
+// What a user can name as --pdf and must never lose: the session's own files (its settings,
+// those SQLite keeps beside the database), and what is no regular file, links resolved. Each
+// is refused before the run with one line saying why, and stays as it was.
+TEST_F(LoteAnfitrion, HostileTargetsAreRefusedBeforeTheRunAndKeepTheirBytes)
+{
+    const QByteArray viejo("contenido que no se puede perder\n");
+    const QString sesion = m_carpeta + QStringLiteral("/sesion.ini");
+    escribirArchivo(sesion, "[Sesion]\nAlias=" + m_base.toUtf8() + "\nEmpresa=1\n");
+    const QString textos = m_carpeta + QStringLiteral("/Textos.ini");
+    escribirArchivo(textos, "[VERSION]\nMSSQL=70\n");
+    const QString config = m_carpeta + QStringLiteral("/config");
+    QDir().mkpath(config + QStringLiteral("/vorbax"));
+    const QString ajustes = config + QStringLiteral("/vorbax/CFasquel.ini");
+    escribirArchivo(ajustes, "[Servidor]\n");
+    const QString modulo = m_carpeta + QStringLiteral("/modulo/CFasquel.vxmd");
+    QDir().mkpath(QFileInfo(modulo).path());
+    ASSERT_TRUE(QFile::copy(vxtest::binaryDir() + QStringLiteral("/bin/CFasquel.vxmd"), modulo));
+    const QString junto = QFileInfo(modulo).path() + QStringLiteral("/CFasquel.ini");
+    escribirArchivo(junto, "[Servidor]\n");
+    const QString anterior = m_carpeta + QStringLiteral("/anterior.pdf");
+    escribirArchivo(anterior, viejo);
+    const QString fifo = m_carpeta + QStringLiteral("/tuberia.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString aLaTuberia = m_carpeta + QStringLiteral("/enlace-tuberia.pdf");
+    ASSERT_TRUE(QFile::link(fifo, aLaTuberia));
+    const QString carpeta = m_carpeta + QStringLiteral("/es-carpeta.pdf");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    QLocalServer socket;
+    const QString rutaSocket = m_carpeta + QStringLiteral("/socket.pdf");
+    ASSERT_TRUE(socket.listen(rutaSocket));
+    // A device of its own, where this user may make one (as root): /dev/full once became a
+    // regular file.
+    const QString dispositivo = m_carpeta + QStringLiteral("/lleno.pdf");
+    const bool hayDispositivo = ::mknod(QFile::encodeName(dispositivo).constData(),
+                                        S_IFCHR | 0600, makedev(1, 7)) == 0;
+
+    m_entorno.insert(QStringLiteral("VORBAX_TEXTOS_INI"), textos);
+    m_entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    const auto todos = [](const QString &destino) {
+        return QStringList{QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                           QStringLiteral("--todos"), QStringLiteral("--pdf"), destino};
+    };
+    struct Caso
+    {
+        const char *que;
+        QStringList opciones;
+        QString destino;            // checked after the run
+        mode_t tipo;                // what it must still be
+        QString mensaje;
+    };
+    QVector<Caso> casos = {
+        {"el archivo de configuración de la sesión",
+         QStringList{QStringLiteral("--configuracion"), sesion} + todos(sesion), sesion,
+         S_IFREG, QStringLiteral("es el archivo de configuración «%1» de la sesión").arg(sesion)},
+        {"Textos.ini, con otras mayúsculas", todos(m_carpeta + QStringLiteral("/TEXTOS.ini")),
+         textos, S_IFREG, QStringLiteral("es el archivo de configuración «%1»").arg(textos)},
+        {"CFasquel.ini en la carpeta de configuración", todos(ajustes), ajustes, S_IFREG,
+         QStringLiteral("es el archivo de configuración «%1»").arg(ajustes)},
+        {"CFasquel.ini junto al módulo",
+         QStringList{QStringLiteral("--modulo"), modulo} + todos(junto), junto, S_IFREG,
+         QStringLiteral("es el archivo de configuración «%1»").arg(junto)},
+        {"el diario de la base, que aún no existe", todos(m_base + QStringLiteral("-journal")),
+         m_base + QStringLiteral("-journal"), 0,
+         QStringLiteral("un archivo que SQLite lleva junto a la base de datos «%1»").arg(m_base)},
+        {"el WAL de la base", todos(m_base + QStringLiteral("-wal")),
+         m_base + QStringLiteral("-wal"), 0, QStringLiteral("un archivo que SQLite lleva")},
+        {"una tubería con nombre", todos(fifo), fifo, S_IFIFO,
+         QStringLiteral("es una tubería con nombre (FIFO), no un archivo")},
+        {"un enlace a la tubería", todos(aLaTuberia), fifo, S_IFIFO,
+         QStringLiteral("es una tubería con nombre (FIFO), no un archivo")},
+        {"una carpeta", todos(carpeta), carpeta, S_IFDIR,
+         QStringLiteral("es una carpeta, no un archivo")},
+        {"un socket", todos(rutaSocket), rutaSocket, S_IFSOCK,
+         QStringLiteral("es un socket, no un archivo")},
+        {"--pdf vacío", todos(QString()), anterior, S_IFREG,
+         QStringLiteral("--pdf no indica ningún archivo")},
+        {"nadie seleccionado",
+         {QStringLiteral("--fecha"), QStringLiteral("26/12/2026"), QStringLiteral("--pdf"),
+          anterior},
+         anterior, S_IFREG, QStringLiteral("no se indicó a quién liquidar: use --todos")},
+    };
+    if (hayDispositivo)
+        casos.append({"un dispositivo", todos(dispositivo), dispositivo, S_IFCHR,
+                      QStringLiteral("es un dispositivo, no un archivo")});
+
+    const auto huella = [](const QString &ruta) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0)
+            return QByteArray("no existe");
+        if (!S_ISREG(st.st_mode))
+            return QByteArray::number(st.st_mode & S_IFMT);
+        return bytesDe(ruta);
+    };
+    for (const Caso &c : std::as_const(casos)) {
+        SCOPED_TRACE(c.que);
+        const QByteArray antes = huella(c.destino);
+        const QStringList archivos = QDir(m_carpeta).entryList(QDir::AllEntries
+                                                               | QDir::Hidden | QDir::System);
+        const Corrida r = anfitrion(c.opciones);
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_TRUE(r.salida.isEmpty()) << r.salida.join('|').toStdString();
+        const QStringList lineas = r.errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lineas.size(), 1) << r.errores.toStdString();
+        EXPECT_TRUE(lineas[0].contains(c.mensaje)) << lineas[0].toStdString();
+        soloLineasPropias(r.errores);
+        EXPECT_EQ(huella(c.destino), antes);
+        struct stat st {};
+        if (c.tipo)
+            EXPECT_TRUE(::stat(QFile::encodeName(c.destino).constData(), &st) == 0
+                        && (st.st_mode & S_IFMT) == c.tipo);
+        EXPECT_EQ(QDir(m_carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System),
+                  archivos);
+    }
+    EXPECT_EQ(huella(sesion), "[Sesion]\nAlias=" + m_base.toUtf8() + "\nEmpresa=1\n");
 }
 
 TEST_F(LoteAnfitrion, OutputHoldsOnlyTheHostsAndTheModulesLines)
@@ -436,6 +602,72 @@ TEST_F(LoteAnfitrion, AStopAskedForWhileTheReportIsWrittenKeepsTheOldFileAndSays
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), viejo);
         EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("liquidacion.pdf")});
+    }
+}
+
+// Whether the process has a handler of its own for the signal (the run's guard is in place).
+bool atrapa(qint64 pid, int senal)
+{
+    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &linea : estado.readAll().split('\n')) {
+        if (!linea.startsWith("SigCgt:"))
+            continue;
+        bool ok = false;
+        const qulonglong mascara = linea.mid(7).trimmed().toULongLong(&ok, 16);
+        return ok && (mascara >> (senal - 1)) & 1;
+    }
+    return false;
+}
+
+TEST_F(LoteAnfitrion, AStopInTheFirstSecondOfARunEndsItWithOneLineAndKeepsTheOldFile)
+{
+    // The listing of 3,000 contracts takes a good part of a second: the stop comes during it,
+    // long before the export.
+    baseGrande(3000);
+    const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+    const QByteArray viejo("%PDF-1.4 el reporte de ayer\n%%EOF\n");
+    struct Caso
+    {
+        int senal;
+        const char *causa;
+    };
+    for (const Caso &c : {Caso{SIGTERM, "se pidió terminarla, señal 15"},
+                          Caso{SIGHUP, "se cerró la terminal, señal 1"}}) {
+        SCOPED_TRACE(c.causa);
+        escribirArchivo(pdf, viejo);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
+                {QStringLiteral("--alias"), m_base, QStringLiteral("--empresa"),
+                 QStringLiteral("1"), QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(p.waitForStarted());
+        bool enCurso = false;
+        while (!enCurso && p.state() == QProcess::Running) {
+            enCurso = atrapa(p.processId(), c.senal);
+            if (!enCurso)
+                ::usleep(500);
+        }
+        ASSERT_TRUE(enCurso) << "the run ended before it was seen";
+        ::kill(pid_t(p.processId()), c.senal);
+        ASSERT_TRUE(p.waitForFinished(120000));
+
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        // Stopped in the listing: no summary, one line.
+        EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
+        const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(errores, QStringLiteral("vorbax-host: Corrida interrumpida (%1): el PDF no se "
+                                          "escribió y «%2» quedó como estaba.\n")
+                               .arg(QString::fromUtf8(c.causa), pdf));
+        EXPECT_EQ(bytesDe(pdf), viejo);
+        EXPECT_EQ(QDir(m_carpeta).entryList({QStringLiteral("liquidacion*")},
+                                            QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("liquidacion.pdf")});
     }
 }

@@ -108,3 +108,28 @@ TEST(Host, TheWindowOpensWithTheDateOfTheCommandLineAndRefusesOneThatIsNoDate)
             << r.output.toStdString();
     }
 }
+
+// The help needs no display, and every line of it is Spanish, Qt's own too.
+TEST(Host, TheHelpShowsWithoutADisplayInSpanish)
+{
+    for (const char *option : {"--help", "-h", "--help-all"}) {
+        SCOPED_TRACE(option);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(v));
+        p.setProcessEnvironment(env);
+        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
+                {QString::fromLatin1(option)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString ayuda = QString::fromLocal8Bit(p.readAllStandardOutput());
+        EXPECT_TRUE(ayuda.startsWith(QStringLiteral("Uso: "))) << ayuda.toStdString();
+        EXPECT_TRUE(ayuda.contains(QStringLiteral("Opciones:")));
+        EXPECT_TRUE(ayuda.contains(QStringLiteral("Muestra esta ayuda sobre las opciones")));
+        EXPECT_TRUE(ayuda.contains(QStringLiteral("--pdf <archivo>")));
+        for (const char *ingles : {"Usage:", "Options:", "Arguments:", "Displays help"})
+            EXPECT_FALSE(ayuda.contains(QString::fromLatin1(ingles))) << ingles;
+        EXPECT_EQ(p.readAllStandardError(), QByteArray());
+    }
+}

@@ -1,3 +1,4 @@
+#include "archivossesion.h"
 #include "exceptions.h"
 #include "formatsettings.h"
 #include "frxmemorydataset.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -425,4 +428,129 @@ TEST_F(FotosReport, AFullDiskKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(fileBytes(pdf), oldBytes);
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("liquidacion.pdf")});
+}
+
+// The last look before the rename: the new file is complete and synced, the old one still in
+// place; a no keeps it. On the streaming road it is the painting thread that asks,
+// with the stop signals blocked, so that the thread that prepares receives them.
+TEST_F(FotosReport, TheExportAsksOnceMoreJustBeforeTheNewFileTakesTheOldOnesPlace)
+{
+    struct Case
+    {
+        const char *what;
+        bool kept;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"guardadas, sí", true, true},   {"guardadas, no", true, false},
+        {"en flujo, sí", false, true},   {"en flujo, no", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeOldPdf();
+        int asked = 0;
+        QByteArray atTheTime;
+        bool stopsBlocked = false;
+        report.OnBeforeReplace = [&] {
+            ++asked;
+            atTheTime = fileBytes(target);
+            sigset_t mask;
+            sigemptyset(&mask);
+            pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+            stopsBlocked = sigismember(&mask, SIGTERM) && sigismember(&mask, SIGINT)
+                           && sigismember(&mask, SIGHUP);
+            return c.answer;
+        };
+        if (c.kept)
+            ASSERT_TRUE(report.PrepareReport());
+        else
+            report.ClearPreparedPages();
+        if (c.answer)
+            EXPECT_EQ(report.ExportToPDF(target), 5);
+        else
+            EXPECT_THROW(report.ExportToPDF(target), EAbort);
+        report.OnBeforeReplace = nullptr;
+
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(atTheTime, oldBytes);
+        EXPECT_EQ(stopsBlocked, !c.kept);
+        EXPECT_EQ(fileBytes(target) == oldBytes, !c.answer);
+        EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("liquidacion.pdf")});
+        // The caller's own thread still receives the stops.
+        sigset_t mine;
+        sigemptyset(&mine);
+        pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+        EXPECT_FALSE(sigismember(&mine, SIGTERM));
+    }
+}
+
+// The file the clerk chooses in the preview goes through the same export: a file of the
+// session, one the process holds or something that is no file is refused before any page
+// is prepared, and stays as it was.
+TEST_F(FotosReport, ATargetThatMustNotBeReplacedIsRefusedBeforeAnyPageIsPrepared)
+{
+    const QString settings = dir + QStringLiteral("/sesion.ini");
+    const QString database = dir + QStringLiteral("/datos.sqlite");
+    const QString held = dir + QStringLiteral("/abierto.pdf");
+    const QString folder = dir + QStringLiteral("/carpeta.pdf");
+    const QString fifo = dir + QStringLiteral("/tuberia.pdf");
+    for (const QString &f : {settings, database, held}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(oldBytes);
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    vxarchivos::ProtegerConfiguracion(settings);
+    vxarchivos::ProtegerBaseDeDatos(database);
+    QFile open(held);
+    ASSERT_TRUE(open.open(QIODevice::ReadOnly));
+
+    struct Case
+    {
+        QString target;
+        QString reason;
+    };
+    const Case cases[] = {
+        {settings, QStringLiteral("es el archivo de configuración «%1» de la sesión")
+                       .arg(settings)},
+        {database, QStringLiteral("es la base de datos «%1», que la sesión tiene abierta")
+                       .arg(database)},
+        {database + QStringLiteral("-shm"),
+         QStringLiteral("es «%1-shm», un archivo que SQLite lleva junto a la base de datos «%1» "
+                        "de la sesión").arg(database)},
+        {held, QStringLiteral("es el archivo «%1», que la sesión tiene abierto").arg(held)},
+        {folder, QStringLiteral("es una carpeta, no un archivo")},
+        {fifo, QStringLiteral("es una tubería con nombre (FIFO), no un archivo")},
+    };
+    int heard = 0;
+    report.OnProgress = [&](TfrxProgressStep, int, int) {
+        ++heard;
+        return true;
+    };
+    const QStringList before = filesInDir();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        for (const bool kept : {false, true}) {
+            if (kept)
+                ASSERT_TRUE(report.PrepareReport());
+            else
+                report.ClearPreparedPages();
+            heard = 0;
+            try {
+                report.ExportToPDF(c.target);
+                ADD_FAILURE() << "la exportación no se rechazó";
+            } catch (const EReportError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("No se exporta el reporte a «%1»: %2. "
+                                                      "Elija otro archivo.")
+                                           .arg(c.target, c.reason));
+            }
+            EXPECT_EQ(heard, 0);
+        }
+    }
+    report.OnProgress = nullptr;
+    for (const QString &f : {settings, database, held})
+        EXPECT_EQ(fileBytes(f), oldBytes);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(filesInDir(), before);
 }
