@@ -1,10 +1,12 @@
 #include "frxpreparedfile.h"
 
+#include "archivossesion.h"
 #include "exceptions.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -343,6 +345,13 @@ TfrxPreparedFile::Contents TfrxPreparedFile::fromBytes(const QByteArray &bytes,
 void TfrxPreparedFile::save(const QString &path, const TfrxPreparedPages &pages,
                             const QString &reportName)
 {
+    // The same files are refused as for the PDF export: a saved report must not take the
+    // place of the session's database, its settings or something that is no file.
+    const QString refused = vxarchivos::MotivoDeRechazo(path);
+    if (!refused.isEmpty())
+        throw EReportError(QStringLiteral("No se guarda el reporte en «%1»: %2. Elija otro "
+                                          "archivo.").arg(QDir::toNativeSeparators(path),
+                                                          refused));
     const QByteArray bytes = toBytes(pages, reportName);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()

@@ -1,5 +1,6 @@
 // The preview window as a person uses it: its tool rows at its own size, find, the saved
 // prepared report, the proposed file names, and the progress window of a long step.
+#include "archivossesion.h"
 #include "exceptions.h"
 #include "formatsettings.h"
 #include "frxmemorydataset.h"
@@ -18,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +36,7 @@
 #include <QToolBar>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -375,6 +378,39 @@ TEST_F(PreviewReport, SaveAndOpenShowTheSameReportWithoutItsData)
     const QString pdf = scratch(QStringLiteral("abierto.pdf"));
     form->exportToPdf(pdf);
     EXPECT_GT(QFile(pdf).size(), 1000);
+}
+
+// "Guardar" refuses what the PDF export refuses: a file of the session or something that is
+// no file keeps what it held.
+TEST_F(PreviewReport, SaveRefusesAFileOfTheSessionAndWhatIsNoFile)
+{
+    prepare();
+    const QString database = scratch(QStringLiteral("guardar-sesion.sqlite"));
+    const QString fifo = scratch(QStringLiteral("guardar-tuberia.vxr"));
+    const QByteArray old("datos de la sesión");
+    {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    vxarchivos::ProtegerBaseDeDatos(database);
+    for (const QString &target : {database, fifo}) {
+        SCOPED_TRACE(target.toStdString());
+        try {
+            TfrxPreparedFile::save(target, report.PreparedPages(), QString());
+            ADD_FAILURE() << "no se rechazó";
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("No se guarda el reporte en «")))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("Elija otro archivo.")));
+        }
+    }
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 namespace {
