@@ -104,11 +104,9 @@ QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const
         // A stored value that does not read: this employee's settlement, not the report's.
         if (!TblLocal || !TblLocal->Active() || TblLocal->Eof() || TblLocal->IsEmpty())
             throw;
-        const QString contrato = TblLocal->FieldByName(QStringLiteral("NRO_CONT")).AsString();
-        EFalloEmpleado fallo(TblLocal->FieldByName(QStringLiteral("COD_EMPL")).AsFloat(),
-                             contrato,
-                             QStringLiteral("Contrato %1: %2").arg(contrato.trimmed(),
-                                                                   e.Message()));
+        const EFalloEmpleado fallo = EFalloEmpleado::DelContrato(
+            TblLocal->FieldByName(QStringLiteral("COD_EMPL")).AsFloat(),
+            TblLocal->FieldByName(QStringLiteral("NRO_CONT")).AsString(), e.Message());
         if (!m_fallidos)
             throw fallo;
         m_fallidos->push_back(fallo);
