@@ -176,6 +176,7 @@ QVariantMap TFrmFasquel::EjecutarLote(const QVariantMap &opciones)
     const QString pdf = opciones.value(QStringLiteral("pdf")).toString();
     bool reporteHecho = false;
     int omitidos = 0;
+    int preparaciones = 0;
     try {
         if (m_corriendo)
             throw Exception(QStringLiteral("Hay una liquidación en curso."));
@@ -231,7 +232,7 @@ QVariantMap TFrmFasquel::EjecutarLote(const QVariantMap &opciones)
                                                       "definición cargada."));
                 resultado.insert(QStringLiteral("paginas"), r.PreparedPages().count());
             }
-        });
+        }, {}, &preparaciones);
         reporteHecho = true;
         if (!pdf.isEmpty())
             resultado.insert(QStringLiteral("pdf"), pdf);
@@ -269,6 +270,7 @@ QVariantMap TFrmFasquel::EjecutarLote(const QVariantMap &opciones)
     resultado.insert(QStringLiteral("icono"), icono);
     resultado.insert(QStringLiteral("conErrores"), conErrores);
     resultado.insert(QStringLiteral("omitidos"), omitidos);
+    resultado.insert(QStringLiteral("preparaciones"), preparaciones);
     QStringList errores;
     if (DtmGnLibre && DtmGnLibre->CdsRptErrores && DtmGnLibre->CdsRptErrores->Active()) {
         TClientDataSet &lista = *DtmGnLibre->CdsRptErrores;

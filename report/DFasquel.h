@@ -208,9 +208,11 @@ public:
     // such failure the rest of the list is gone through once to find the others (pSondeo,
     // or a preparation without output when none is given), so a run where many fail
     // prepares the report a few times, not once per employee. Answers how many employees
-    // were taken out.
+    // were taken out; pInPreparaciones, when given, how many times the step and the survey
+    // prepared the report.
     int OmitirFallidos(const std::function<void()> &pPaso,
-                       const std::function<void()> &pSondeo = {});
+                       const std::function<void()> &pSondeo = {},
+                       int *pInPreparaciones = nullptr);
 
     // The company code of a text, as a small integer; EConvertError with the module's
     // message when the text is blank or not one.
@@ -246,7 +248,7 @@ private:
     bool omitirFallido(double pDoCodEmpl, const QString &pStNroCont, const QString &pStMensaje);
     // Runs the survey (a preparation without output when none), noting every employee that
     // fails; takes them out.
-    int sondearFallidos(const std::function<void()> &pSondeo);
+    int sondearFallidos(const std::function<void()> &pSondeo, int &pInPreparaciones);
     // The read-error handlers of the employee list and the concept query (DFasquelIlegibles).
     void EnlazarLecturasIlegibles();
     bool OmitirEmpleadosIlegibles(SClientDataSet &pQryDatos, const EConvertError &pError,

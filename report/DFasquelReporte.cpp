@@ -115,12 +115,16 @@ QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const
 }
 
 int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso,
-                                const std::function<void()> &pSondeo)
+                                const std::function<void()> &pSondeo, int *pInPreparaciones)
 {
     int omitidos = 0;
+    int preparaciones = 0;
+    int &cuenta = pInPreparaciones ? *pInPreparaciones : preparaciones;
+    cuenta = 0;
     bool sondeado = false;
     for (;;) {
         try {
+            ++cuenta;
             pPaso();
             return omitidos;
         } catch (const EFalloEmpleado &e) {
@@ -130,7 +134,7 @@ int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso,
             ++omitidos;
             if (!sondeado) {
                 sondeado = true;
-                omitidos += sondearFallidos(pSondeo);
+                omitidos += sondearFallidos(pSondeo, cuenta);
             }
         }
     }
@@ -159,10 +163,11 @@ public:
 
 } // namespace
 
-int TDtmFasquel::sondearFallidos(const std::function<void()> &pSondeo)
+int TDtmFasquel::sondearFallidos(const std::function<void()> &pSondeo, int &pInPreparaciones)
 {
     std::vector<EFalloEmpleado> fallidos;
     m_fallidos = &fallidos;
+    ++pInPreparaciones;
     try {
         if (pSondeo) {
             pSondeo();
