@@ -234,13 +234,27 @@ private:
         return s;
     }
 
-    // The place after a group that opens at k (its closing), or k itself.
+    // Whether the tokens at k are SQLite's JSON operator "->" or "->>" (no subtraction).
+    bool jsonArrow(qsizetype k) const
+    {
+        return at(k).isSymbol(u"-") && k + 1 < size() && at(k + 1).isSymbol(u">")
+               && m_solid[k + 1] == m_solid[k] + 1;
+    }
+
+    // The last token of what starts at k: the closing of a group, the end of a JSON arrow, or
+    // k itself.
     qsizetype skip(qsizetype k) const
     {
         if ((at(k).isSymbol(u"(") || at(k).isWord(u"CASE")) && m_pair[k] > k)
             return m_pair[k];
+        if (jsonArrow(k))
+            return k + 2 < size() && at(k + 2).isSymbol(u">") && m_solid[k + 2] == m_solid[k] + 2
+                       ? k + 2
+                       : k + 1;
         return k;
     }
+
+    bool arithmeticAt(qsizetype k) const { return isArithmetic(at(k)) && !jsonArrow(k); }
 
     // The places of the given symbol outside groups.
     std::vector<qsizetype> split(qsizetype first, qsizetype last, QStringView symbol) const
@@ -294,7 +308,7 @@ private:
         std::vector<qsizetype> operators;
         for (qsizetype k = first; k <= last; k = skip(k) + 1) {
             logic = logic || isLogic(at(k));
-            if (isArithmetic(at(k)))
+            if (arithmeticAt(k))
                 operators.push_back(k);
         }
         if (logic) {
@@ -419,7 +433,7 @@ private:
             if (isLogic(at(k)) || at(k).isSymbol(u",") || at(k).isWord(u"AS")
                 || at(k).isWord(u"COLLATE"))
                 bounds.push_back(k);
-            any = any || isArithmetic(at(k));
+            any = any || arithmeticAt(k);
         }
         bounds.push_back(last + 1);
         qsizetype start = first;
@@ -427,7 +441,7 @@ private:
             if (start <= b - 1) {
                 bool arithmetic = false;
                 for (qsizetype k = start; k <= b - 1; k = skip(k) + 1)
-                    arithmetic = arithmetic || isArithmetic(at(k));
+                    arithmetic = arithmetic || arithmeticAt(k);
                 if (arithmetic && any)
                     value(start, b - 1);
                 else
@@ -575,6 +589,17 @@ private:
 
 void TSqliteDialect::checkSums(TSqlTokens &tokens)
 {
+    // A literal left open runs to the end: what would be inserted after it would close it
+    // and change what follows. SQLite refuses such a statement as it is.
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        const TSqlToken &t = tokens.at(i);
+        if (t.isBlank())
+            continue;
+        if ((t.kind == TSqlToken::String || t.kind == TSqlToken::QuotedName)
+            && tokenizeSql(t.text + u' ').size() != 2)
+            return;
+        break;
+    }
     TSumRewrite rewrite(tokens);
     rewrite.run();
     if (!rewrite.changed())

@@ -65,9 +65,10 @@ protected:
         QStringList asignaciones;
         for (const QString &c : columnas.split(u','))
             asignaciones << c + QStringLiteral(" = 'NaN'");
-        modulo.base().exec(QStringLiteral("UPDATE %1 SET %2 WHERE COD_EMPL = %3 AND NRO_CONT = '%4'")
-                               .arg(tabla, asignaciones.join(u','), contrato.section(u'/', 0, 0),
-                                    contrato.section(u'/', 1)));
+        modulo.base().exec(
+            QStringLiteral("UPDATE %1 SET %2 WHERE COD_EMPL = %3 AND NRO_CONT = '%4'")
+                .arg(tabla, asignaciones.join(u','), contrato.section(u'/', 0, 0),
+                     contrato.section(u'/', 1)));
     }
     // "<b>code</b>  Contrato number: El valor «NaN» de la columna C de la tabla T no es un
     // número." (the value as the backend writes NaN). PostgreSQL's driver does not tell the

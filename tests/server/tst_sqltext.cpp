@@ -169,6 +169,13 @@ TEST(SqlText, BackendRewrites)
          "SELECT SUM(vx_numero(A.V, 'V', 'NM_PRENO')) AS V FROM NM_PRENO A UNION "
          "SELECT SUM(vx_numero(A.V, 'V', 'NM_ACUMU')) AS V FROM NM_ACUMU A",
          "SELECT SUM(A.V) AS V FROM NM_PRENO A UNION SELECT SUM(A.V) AS V FROM NM_ACUMU A"},
+        // a literal left open is not closed by what the rewrite would add after it
+        {"SELECT SUM(X) FROM T WHERE A = 'x -- y", "SELECT SUM(X) FROM T WHERE A = 'x -- y",
+         "SELECT SUM(X) FROM T WHERE A = 'x -- y"},
+        // SQLite's JSON arrows are no subtraction
+        {"SELECT SUM(J ->> '$.a' * 2) AS S FROM T",
+         "SELECT SUM(vx_numero(J ->> '$.a', 'J ->> ''$.a''') * 2) AS S FROM T",
+         "SELECT SUM(J ->> '$.a' * 2) AS S FROM T"},
         {"SELECT SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END), SUM(X) OVER (ORDER BY Y) FROM T",
          "SELECT SUM(CASE WHEN A > 0 AND vx_numero(B, 'B', 'T') * 2 < C THEN 1 END) AS "
          "\"SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END)\", SUM(vx_numero(X, 'X', 'T')) OVER "
