@@ -166,6 +166,14 @@ int THostBatch::run(QWidget *form) const
         escribir(stdout, QString(resumen).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     for (const QString &linea : r.value(QStringLiteral("errores")).toStringList())
         escribir(stderr, QStringLiteral("vorbax-host: ") + sinEtiquetas(linea));
+    // As the window tells the clerk; how many times the report was prepared says what the
+    // employees left out cost the run.
+    if (const int omitidos = r.value(QStringLiteral("omitidos")).toInt(); omitidos > 0)
+        escribir(stderr, QStringLiteral("vorbax-host: %1 empleado(s) no se incluyeron en el "
+                                        "reporte porque sus datos no se pudieron leer (el "
+                                        "reporte se preparó %2 veces).")
+                             .arg(omitidos)
+                             .arg(r.value(QStringLiteral("preparaciones")).toInt()));
     if (r.contains(QStringLiteral("error"))) {
         escribir(stderr, QStringLiteral("vorbax-host: ")
                              + r.value(QStringLiteral("error")).toString().simplified());

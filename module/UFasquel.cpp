@@ -680,6 +680,11 @@ void TFrmFasquel::Procesar()
     const TFilaDeLista fila(*dm.QryEmpleado);
     // Without a company every query would run for company 0.
     VerificarEmpresa();
+    // A list that could not be opened said why when it was asked for.
+    if (!dm.QryEmpleado->Active())
+        throw Exception(QStringLiteral("No hay una lista de empleados para liquidar: la consulta "
+                                       "de empleados no se pudo abrir. Consulte de nuevo los "
+                                       "empleados (Todos o la consulta por ejemplo) y liquide."));
 
     gDtHorInic = Now();
     try {

@@ -80,8 +80,9 @@ public:
     // "pdf" (the file the report is exported to, with no preview). Answers "resumen" (the
     // summary of the whole run, report and export included: its last line says what failed
     // when the report was not made), "icono", "conErrores", "omitidos" (employees left out
-    // of the report), "errores" (the run's error list), "pdf", "paginas" (without a file),
-    // and "error" with the message when the run could not end.
+    // of the report), "preparaciones" (how many times the report was prepared), "errores"
+    // (the run's error list), "pdf", "paginas" (without a file), and "error" with the
+    // message when the run could not end.
     Q_INVOKABLE QVariantMap EjecutarLote(const QVariantMap &opciones);
 
     // The settlement date the host's window opens with (its --fecha): put in the date field

@@ -239,6 +239,7 @@ void TFrmFasquel::correrLote(const QVariantMap &opciones, QString &resumen,
     TfrxReport &r = reporte();
     const TReadBatch lecturas(DCOMCnction->GetServer());
     const TRevisionDeParada parada(r, pdf);
+    int preparaciones = 0;
     try {
         omitidos = dtmFasquel().OmitirFallidos([&] {
             if (!pdf.isEmpty()) {
@@ -250,7 +251,8 @@ void TFrmFasquel::correrLote(const QVariantMap &opciones, QString &resumen,
                                                       "definición cargada."));
                 resultado.insert(QStringLiteral("paginas"), r.PreparedPages().count());
             }
-        });
+        }, {}, &preparaciones);
+        resultado.insert(QStringLiteral("preparaciones"), preparaciones);
     } catch (const EAbort &) {
         TInterrupcion::revisar(pdf);   // the stop's own words, when it was one
         throw;

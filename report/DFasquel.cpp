@@ -118,6 +118,7 @@ TDtmFasquel::TDtmFasquel(QObject *owner) : QObject(owner)
         VaciarTblLocal();
     };
 
+    EnlazarLecturasIlegibles();
     TblLocal->CreateDataSet();
 }
 

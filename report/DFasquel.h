@@ -6,14 +6,15 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-class EFalloEmpleado;
 class IFrmFasquel;
 class SClientDataSet;
 class TClientDataSet;
@@ -23,6 +24,40 @@ class TDtmGnLibre;
 class TField;
 class TfrxDBDataSetAdapter;
 class TfrxReport;
+
+// The settlement of one employee of the list cannot be read from the stored data (a text
+// in a numeric column): the message names the contract; the others can still be printed.
+class EFalloEmpleado : public EConvertError
+{
+public:
+    EFalloEmpleado(double pDoCodEmpl, QString pStNroCont, const QString &pStMensaje)
+        : EConvertError(pStMensaje), CodEmpl(pDoCodEmpl), NroCont(std::move(pStNroCont))
+    {
+    }
+    // "Contrato <número>: <why>", the message every such failure is recorded with.
+    static EFalloEmpleado DelContrato(double pDoCodEmpl, const QString &pStNroCont,
+                                      const QString &pStMotivo)
+    {
+        return EFalloEmpleado(pDoCodEmpl, pStNroCont,
+                              QStringLiteral("Contrato %1: %2").arg(pStNroCont.trimmed(),
+                                                                    pStMotivo));
+    }
+    double CodEmpl;
+    QString NroCont;
+};
+
+// Contracts left out of a company-wide read because their rows do not read: each failure,
+// and the contract's key as it is stored (COD_EMPL, NRO_CONT).
+struct TContratosIlegibles
+{
+    std::vector<EFalloEmpleado> fallidos;
+    QVector<QPair<QVariant, QVariant>> claves;
+    void clear()
+    {
+        fallidos.clear();
+        claves.clear();
+    }
+};
 
 // The report data module: every query of the settlement run and of the report, the list of
 // employees to print and the values of the current run. Its components are declared in the
@@ -173,13 +208,28 @@ public:
     // such failure the rest of the list is gone through once to find the others (pSondeo,
     // or a preparation without output when none is given), so a run where many fail
     // prepares the report a few times, not once per employee. Answers how many employees
-    // were taken out.
+    // were taken out; pInPreparaciones, when given, how many times the step and the survey
+    // prepared the report.
     int OmitirFallidos(const std::function<void()> &pPaso,
-                       const std::function<void()> &pSondeo = {});
+                       const std::function<void()> &pSondeo = {},
+                       int *pInPreparaciones = nullptr);
 
     // The company code of a text, as a small integer; EConvertError with the module's
     // message when the text is blank or not one.
     static int16_t CodigoEmpresaDeTexto(const QString &pStTexto);
+
+    // === contracts whose rows do not read in a company-wide read ============================
+    // The employee list and the run's concept query read the whole company at once: a stored
+    // value of one contract that does not read would stop everyone. Those contracts are left
+    // out of the read (the query as it is for everyone else) and kept here, each with its
+    // failure naming table, column and contract; the listing records them in the run's error
+    // list and lists none of them. Each opening of either query finds them anew.
+    const std::vector<EFalloEmpleado> &EmpleadosIlegibles() const
+    {
+        return m_empleadosIlegibles.fallidos;
+    }
+    // The contract left out of the run's concept query, or null.
+    const EFalloEmpleado *ConceptosIlegibles(double pDoCodEmpl, const QString &pStNroCont) const;
 
 private:
     // Binds the header's and the benefits detail's queries (creation event).
@@ -198,7 +248,13 @@ private:
     bool omitirFallido(double pDoCodEmpl, const QString &pStNroCont, const QString &pStMensaje);
     // Runs the survey (a preparation without output when none), noting every employee that
     // fails; takes them out.
-    int sondearFallidos(const std::function<void()> &pSondeo);
+    int sondearFallidos(const std::function<void()> &pSondeo, int &pInPreparaciones);
+    // The read-error handlers of the employee list and the concept query (DFasquelIlegibles).
+    void EnlazarLecturasIlegibles();
+    bool OmitirEmpleadosIlegibles(SClientDataSet &pQryDatos, const EConvertError &pError,
+                                  QString &pStTexto);
+    bool OmitirConceptosIlegibles(SClientDataSet &pQryDatos, const EConvertError &pError,
+                                  QString &pStTexto);
 
 public:
 
@@ -224,25 +280,14 @@ private:
     IFrmFasquel *m_forma = nullptr;
     // While the failures are surveyed: where the report's functions note them.
     std::vector<EFalloEmpleado> *m_fallidos = nullptr;
+    TContratosIlegibles m_empleadosIlegibles;   // left out of QryEmpleado
+    TContratosIlegibles m_conceptosIlegibles;   // left out of QryPrenoIngYEgr
     // TblLocal is being filled: its scrolls must not move the employee list.
     bool m_copiandoEmpleados = false;
     QHash<QString, TManejadorDataSet> m_manejadoresDataSet;
     QHash<QString, TManejadorTexto> m_manejadoresTexto;
     QHash<QString, TManejadorDatos> m_manejadoresDatos;
     QHash<QString, TDataSource *> m_fuentes;    // owned
-};
-
-// The settlement of one employee of the list cannot be read from the stored data (a text
-// in a numeric column): the message names the contract; the others can still be printed.
-class EFalloEmpleado : public EConvertError
-{
-public:
-    EFalloEmpleado(double pDoCodEmpl, QString pStNroCont, const QString &pStMensaje)
-        : EConvertError(pStMensaje), CodEmpl(pDoCodEmpl), NroCont(std::move(pStNroCont))
-    {
-    }
-    double CodEmpl;
-    QString NroCont;
 };
 
 // --- unit variables ------------------------------------------------------------------------

@@ -104,11 +104,9 @@ QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const
         // A stored value that does not read: this employee's settlement, not the report's.
         if (!TblLocal || !TblLocal->Active() || TblLocal->Eof() || TblLocal->IsEmpty())
             throw;
-        const QString contrato = TblLocal->FieldByName(QStringLiteral("NRO_CONT")).AsString();
-        EFalloEmpleado fallo(TblLocal->FieldByName(QStringLiteral("COD_EMPL")).AsFloat(),
-                             contrato,
-                             QStringLiteral("Contrato %1: %2").arg(contrato.trimmed(),
-                                                                   e.Message()));
+        const EFalloEmpleado fallo = EFalloEmpleado::DelContrato(
+            TblLocal->FieldByName(QStringLiteral("COD_EMPL")).AsFloat(),
+            TblLocal->FieldByName(QStringLiteral("NRO_CONT")).AsString(), e.Message());
         if (!m_fallidos)
             throw fallo;
         m_fallidos->push_back(fallo);
@@ -117,12 +115,16 @@ QVariant TDtmFasquel::frxRptFasquelUserFunction(const QString &MethodName, const
 }
 
 int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso,
-                                const std::function<void()> &pSondeo)
+                                const std::function<void()> &pSondeo, int *pInPreparaciones)
 {
     int omitidos = 0;
+    int preparaciones = 0;
+    int &cuenta = pInPreparaciones ? *pInPreparaciones : preparaciones;
+    cuenta = 0;
     bool sondeado = false;
     for (;;) {
         try {
+            ++cuenta;
             pPaso();
             return omitidos;
         } catch (const EFalloEmpleado &e) {
@@ -132,7 +134,7 @@ int TDtmFasquel::OmitirFallidos(const std::function<void()> &pPaso,
             ++omitidos;
             if (!sondeado) {
                 sondeado = true;
-                omitidos += sondearFallidos(pSondeo);
+                omitidos += sondearFallidos(pSondeo, cuenta);
             }
         }
     }
@@ -161,10 +163,11 @@ public:
 
 } // namespace
 
-int TDtmFasquel::sondearFallidos(const std::function<void()> &pSondeo)
+int TDtmFasquel::sondearFallidos(const std::function<void()> &pSondeo, int &pInPreparaciones)
 {
     std::vector<EFalloEmpleado> fallidos;
     m_fallidos = &fallidos;
+    ++pInPreparaciones;
     try {
         if (pSondeo) {
             pSondeo();

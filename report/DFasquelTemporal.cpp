@@ -39,6 +39,9 @@ void TDtmFasquel::CopiarEmpleadosTemporal()
             throw Exception(QStringLiteral("La librería general no está cargada."));
         IFrmFasquel &frm = forma();
         VaciarTblLocal();
+        // The contracts whose rows in the employee list do not read are not in it.
+        for (const EFalloEmpleado &f : EmpleadosIlegibles())
+            DtmGnLibre->GrabarLogCli(Variant(f.CodEmpl), f.Message());
         double rmtEmpl = 0;
         QryEmpleado->First();
         TField &codEmpl = QryEmpleado->FieldByName(QStringLiteral("cod_empl"));
@@ -49,6 +52,10 @@ void TDtmFasquel::CopiarEmpleadosTemporal()
             try {
                 frm.RegistrarProc(codEmpl.AsFloat(), QString(), QryEmpleado->RecNo(),
                                   frm.ApplicationTitle(), 0);
+                // Left out of the concept query: its concept rows do not read.
+                if (const EFalloEmpleado *f =
+                        ConceptosIlegibles(codEmpl.AsFloat(), nroCont.AsString()))
+                    throw *f;
                 QryPrenoIngYEgr->setFilter(QStringLiteral("((cod_empl = ")
                                            + TextoCodigo(codEmpl.AsFloat()) + QStringLiteral(")")
                                            + QStringLiteral(" AND (nro_cont = ")

@@ -82,7 +82,7 @@ void SClientDataSet::setCommandText(const QString &text)
     setSQL(t.isEmpty() && text.isEmpty() ? QStringList() : t.split(QLatin1Char('\n')));
 }
 
-void SClientDataSet::InternalOpen()
+TProviderResult SClientDataSet::Query(const QString &commandText) const
 {
     if (!m_remoteServer)
         throw EDatabaseError(QStringLiteral("%1: no tiene servidor remoto asignado").arg(Name()));
@@ -108,7 +108,25 @@ void SClientDataSet::InternalOpen()
             pp.value = p.Value().toQVariant();
         params.push_back(pp);
     }
-    TProviderResult result = server->openProvider(m_providerName, CommandText(), params);
+    return server->openProvider(m_providerName, commandText, params);
+}
+
+void SClientDataSet::InternalOpen()
+{
+    TProviderResult result;
+    QString text = CommandText();
+    // Each text the handler gives leaves more rows out; a handler that keeps answering
+    // true would otherwise never let the opening end.
+    constexpr int kMaxRetries = 8;
+    for (int retry = 0;; ++retry) {
+        try {
+            result = Query(text);
+            break;
+        } catch (const EConvertError &e) {
+            if (!OnReadError || retry >= kMaxRetries || !OnReadError(*this, e, text))
+                throw;
+        }
+    }
 
     // Map the answer's columns onto the data fields (by name, any letter case).
     if (!hasPersistentFields()) {

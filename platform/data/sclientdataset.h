@@ -1,9 +1,11 @@
 #pragma once
 
+#include "appserver.h"
 #include "dataset.h"
 #include "param.h"
 
 #include <QStringList>
+#include <functional>
 
 class TCustomRemoteServer;
 
@@ -36,6 +38,17 @@ public:
 
     int Company = 0;
     bool SAuditFields = false;
+
+    // Asked when the answer cannot be read (EConvertError: a stored value that is no number,
+    // EUnreadableRows with the rows that hold them). The handler may give another command
+    // text for this opening, one that leaves those rows out, and answer true: it is sent in
+    // place of the lines (which stay as they are). False lets the error through.
+    std::function<bool(SClientDataSet &dataSet, const EConvertError &error, QString &text)>
+        OnReadError;
+
+    // Sends another statement to the dataset's provider with the dataset's parameter values,
+    // and answers its rows; the dataset does not change.
+    TProviderResult Query(const QString &commandText) const;
 
 protected:
     void InternalOpen() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exceptions.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -37,6 +39,26 @@ struct TProviderResult
     QVector<QVector<QVariant>> rows;
 };
 
+// An answer holds stored values that do not read as their column's type (SQLite keeps a
+// text in any column). The message is that of the first; every row holding one comes with
+// it, its values as the database gave them, so that the caller can tell whose rows they are.
+class EUnreadableRows : public EConvertError
+{
+public:
+    struct TRow
+    {
+        QVector<QVariant> values;
+        QString message;    // the first value of the row that does not read
+    };
+    EUnreadableRows(QVector<TProviderColumn> columns, QVector<TRow> rows)
+        : EConvertError(rows.value(0).message), columns(std::move(columns)),
+          rows(std::move(rows))
+    {
+    }
+    QVector<TProviderColumn> columns;
+    QVector<TRow> rows;
+};
+
 class TAppServer
 {
 public:
@@ -44,7 +66,8 @@ public:
 
     // Runs the command text on the named provider with the parameter values bound (never
     // pasted into the text) and answers the rows. Raises EServerError with the database's
-    // message when the statement fails.
+    // message when the statement fails, EConvertError when a value it computes with does not
+    // read, EUnreadableRows when rows of the answer hold values that do not read.
     virtual TProviderResult openProvider(const QString &providerName, const QString &commandText,
                                          const QVector<TProviderParam> &params) = 0;
 

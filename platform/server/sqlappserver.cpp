@@ -353,15 +353,24 @@ TProviderResult TSqlAppServer::fetch(QSqlQuery &query)
         fail(query);
     result.columns = m_dialect->describeColumns(query, raw);
     query.finish();
-    // Converted in place: a whole company's answer is held once, not twice.
+    // Converted in place: a whole company's answer is held once, not twice. The rows that do
+    // not read are all looked at, so that the caller learns whose they are at once.
+    QVector<EUnreadableRows::TRow> unreadable;
     for (auto &row : raw) {
         for (int i = 0; i < count; ++i) {
             const TProviderColumn &column = result.columns.at(i);
-            if (notANumber(row.at(i), column.type))
-                throw EConvertError(notANumberMessage(column, row.at(i)));
-            row[i] = TSqlDialect::convertValue(row.at(i), column.type);
+            if (notANumber(row.at(i), column.type)) {
+                unreadable.append({row, notANumberMessage(column, row.at(i))});
+                break;
+            }
         }
+        if (!unreadable.isEmpty())
+            continue;
+        for (int i = 0; i < count; ++i)
+            row[i] = TSqlDialect::convertValue(row.at(i), result.columns.at(i).type);
     }
+    if (!unreadable.isEmpty())
+        throw EUnreadableRows(result.columns, std::move(unreadable));
     result.rows = std::move(raw);
     return result;
 }

@@ -40,7 +40,8 @@ class QSqlQuery;
 // While one such transaction lasts the file cannot change under it, so a repeatable read
 // (no clock, random or row-count function) asked again with the same values gets the
 // answer it got, without running again: a run asks the same position and leaving reason for
-// thousands of employees. The answers go with the transaction.
+// thousands of employees. The answers go with the transaction. The connection itself is not
+// handed out, so that no statement can reach it past that transaction.
 //
 // "DiviPol" takes up to four codes [country, department, municipality, locality] (NULL is 0)
 // and answers their names in aux: "NO EXISTE" for a code not found (codes of 0 or below never
@@ -60,7 +61,6 @@ public:
     // The backend's name: "SQLITE", "PGSQL" or "ODBC".
     QString backendName() const;
     QString connectionName() const { return m_connectionName; }
-    QSqlDatabase database() const { return m_db; }
 
     TProviderResult openProvider(const QString &providerName, const QString &commandText,
                                  const QVector<TProviderParam> &params) override;

@@ -75,9 +75,58 @@ bool isPlainRead(const TSqlTokens &tokens)
     return !first;
 }
 
+// Whether a call of one of SQLite's date functions at word may read the clock: its time
+// value is missing ("date()", "strftime('%H:%M')"), or is not a literal, so that it may be
+// 'now' (a parameter, a column, an expression).
+bool readsTheClock(const TSqlTokens &tokens, qsizetype word)
+{
+    // The place of the time values among the arguments: strftime's format comes first.
+    int from = 0, count = 1;
+    const TSqlToken &f = tokens.at(word);
+    if (f.isWord(u"STRFTIME"))
+        from = 1;
+    else if (f.isWord(u"TIMEDIFF"))
+        count = 2;
+    else if (!f.isWord(u"DATE") && !f.isWord(u"TIME") && !f.isWord(u"DATETIME")
+             && !f.isWord(u"JULIANDAY") && !f.isWord(u"UNIXEPOCH"))
+        return false;
+    qsizetype open = word + 1;
+    while (open < tokens.size() && tokens.at(open).isBlank())
+        ++open;
+    if (open >= tokens.size() || !tokens.at(open).isSymbol(u"("))
+        return false;   // a column or a type of that name
+    // The arguments as their solid tokens, split at the commas outside parentheses.
+    QVector<QVector<const TSqlToken *>> args(1);
+    int depth = 0;
+    for (qsizetype i = open + 1; i < tokens.size(); ++i) {
+        const TSqlToken &t = tokens.at(i);
+        if (t.isBlank())
+            continue;
+        if (t.isSymbol(u")") && depth == 0)
+            break;
+        if (t.isSymbol(u"("))
+            ++depth;
+        else if (t.isSymbol(u")"))
+            --depth;
+        if (depth == 0 && t.isSymbol(u","))
+            args.append(QVector<const TSqlToken *>());
+        else
+            args.last().append(&t);
+    }
+    for (int a = from; a < from + count; ++a) {
+        if (a >= args.size() || args.at(a).isEmpty())
+            return true;
+        const QVector<const TSqlToken *> &arg = args.at(a);
+        if (arg.size() != 1
+            || (arg.first()->kind != TSqlToken::String && arg.first()->kind != TSqlToken::Number))
+            return true;
+    }
+    return false;
+}
+
 // A read whose answer depends on nothing but the data: no clock ('now' or a current-time
-// function, also as the dialects spell them before they are rewritten), no random value, no
-// count of the connection's own changes.
+// function, also as the dialects spell them before they are rewritten, or a date function
+// that may be given 'now'), no random value, no count of the connection's own changes.
 bool isRepeatable(const TSqlTokens &tokens)
 {
     static const char16_t *const volatileWords[] = {
@@ -85,16 +134,24 @@ bool isRepeatable(const TSqlTokens &tokens)
         u"LAST_INSERT_ROWID", u"NEXTVAL", u"CURRVAL", u"CURRENT_TIMESTAMP", u"CURRENT_DATE",
         u"CURRENT_TIME", u"LOCALTIME", u"LOCALTIMESTAMP", u"NOW", u"GETDATE", u"GETUTCDATE",
         u"SYSDATE", u"SYSDATETIME", u"SYSTIMESTAMP", u"CLOCK_TIMESTAMP", u"STATEMENT_TIMESTAMP",
-        u"TIMEOFDAY", u"UNIXEPOCH"};
-    for (const TSqlToken &t : tokens) {
+        u"TRANSACTION_TIMESTAMP", u"TIMEOFDAY"};
+    // PostgreSQL reads the clock for these date texts too.
+    static const char *const clockTexts[] = {"now", "today", "tomorrow", "yesterday"};
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const TSqlToken &t = tokens.at(i);
         if (t.kind == TSqlToken::String) {
-            if (t.text.contains(QLatin1String("now"), Qt::CaseInsensitive))
-                return false;
+            for (const char *text : clockTexts)
+                if (t.text.contains(QLatin1String(text), Qt::CaseInsensitive))
+                    return false;
             continue;
         }
+        if (t.kind != TSqlToken::Word)
+            continue;
         for (const char16_t *word : volatileWords)
             if (t.isWord(word))
                 return false;
+        if (readsTheClock(tokens, i))
+            return false;
     }
     return true;
 }

@@ -20,27 +20,75 @@ sqlite3_stmt *statementOf(const QSqlQuery &query)
     return *static_cast<sqlite3_stmt *const *>(handle.constData());
 }
 
-// vx_numero(value, name): the value, unless it is a text that does not read as a number;
-// then the statement fails naming the text and what was being summed.
+QString textOf(sqlite3_value *value)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)));
+}
+
+// Whether a stored text reads as a number. Tried on a copy: the test converts what it looks
+// at, and a DISTINCT sum must see the values as they are stored.
+bool readsAsNumber(sqlite3_value *value)
+{
+    sqlite3_value *copy = sqlite3_value_dup(value);
+    if (!copy)
+        return true;
+    const bool number = sqlite3_value_numeric_type(copy) != SQLITE_TEXT;
+    sqlite3_value_free(copy);
+    return number;
+}
+
+// The first of the tables (blank-separated) that has the column.
+QString tableOf(sqlite3 *db, const QString &column, const QString &tables)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_table_info(?1) WHERE upper(name) = ?2",
+                           -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return QString();
+    }
+    QString found;
+    const QByteArray name = column.toUpper().toUtf8();
+    for (const QString &table : tables.split(u' ', Qt::SkipEmptyParts)) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_reset(stmt);
+        sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            found = table.toUpper();
+            break;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+// vx_numero(value, expression) and vx_numero(value, column, tables): the value as it came,
+// unless it is a text that does not read as a number; then the statement fails naming the
+// text and where it was read: the column and its table, or the expression summed.
 void numberOrFail(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     sqlite3_value *value = argv[0];
-    if (sqlite3_value_type(value) == SQLITE_TEXT
-        && sqlite3_value_numeric_type(value) == SQLITE_TEXT) {
-        QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)));
-        if (text.size() > 40)
-            text = text.left(40) + QStringLiteral("...");
-        const QString name = argc > 1 ? QString::fromUtf8(reinterpret_cast<const char *>(
-                                            sqlite3_value_text(argv[1])))
-                                      : QString();
-        const QByteArray message = (TSqlDialect::notANumberPrefix() + text
-                                    + QStringLiteral("» sumado en %1 ").arg(name)
-                                    + TSqlDialect::notANumberSuffix())
-                                       .toUtf8();
-        sqlite3_result_error(context, message.constData(), int(message.size()));
+    if (sqlite3_value_type(value) != SQLITE_TEXT || readsAsNumber(value)) {
+        sqlite3_result_value(context, value);
         return;
     }
-    sqlite3_result_value(context, value);
+    QString text = textOf(value);
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    const QString name = textOf(argv[1]);
+    QString where;
+    if (argc > 2) {
+        const QString table = tableOf(sqlite3_context_db_handle(context), name, textOf(argv[2]));
+        where = table.isEmpty() ? QStringLiteral("» de la columna %1 ").arg(name)
+                                : QStringLiteral("» de la columna %1 de la tabla %2 ")
+                                      .arg(name, table);
+    } else {
+        where = QStringLiteral("» sumado en %1 ").arg(name);
+    }
+    const QByteArray message = (TSqlDialect::notANumberPrefix() + text + where
+                                + TSqlDialect::notANumberSuffix())
+                                   .toUtf8();
+    sqlite3_result_error(context, message.constData(), int(message.size()));
 }
 
 QMetaType::Type typeOfDeclaration(const QString &declared)
@@ -105,45 +153,12 @@ void TSqliteDialect::connected(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return;
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (connection)
-        sqlite3_create_function_v2(connection, "vx_numero", 2,
+    if (!connection)
+        return;
+    for (const int arguments : {2, 3})
+        sqlite3_create_function_v2(connection, "vx_numero", arguments,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, numberOrFail,
                                    nullptr, nullptr, nullptr);
-}
-
-void TSqliteDialect::checkSums(TSqlTokens &tokens)
-{
-    // From the start: the insertions come after the sum found, and a sum inside another one
-    // is named as it was written.
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const TSqlToken &t = tokens.at(i);
-        if (!(t.isWord(u"SUM") || t.isWord(u"AVG") || t.isWord(u"TOTAL")) || !isCall(tokens, i))
-            continue;
-        const qsizetype open = nextSolid(tokens, i);
-        const qsizetype close = matchingClose(tokens, open);
-        qsizetype first = nextSolid(tokens, open);
-        if (close < 0 || first < 0 || first >= close)
-            continue;
-        if (tokens.at(first).isWord(u"DISTINCT") || tokens.at(first).isWord(u"ALL"))
-            first = nextSolid(tokens, first);
-        if (first < 0 || first >= close || tokens.at(first).isSymbol(u"*"))
-            continue;
-        QString name = joinSql(tokens.mid(first, close - first)).simplified();
-        if (name.size() > 60)
-            name = name.left(60) + QStringLiteral("...");
-        name.replace(QLatin1Char('\''), QLatin1String("''"));
-        const TSqlTokens after{TSqlToken{TSqlToken::Symbol, QStringLiteral(",")},
-                               TSqlToken{TSqlToken::Space, QStringLiteral(" ")},
-                               TSqlToken{TSqlToken::String,
-                                         QLatin1Char('\'') + name + QLatin1Char('\'')},
-                               TSqlToken{TSqlToken::Symbol, QStringLiteral(")")}};
-        const TSqlTokens before{TSqlToken{TSqlToken::Word, QStringLiteral("vx_numero")},
-                                TSqlToken{TSqlToken::Symbol, QStringLiteral("(")}};
-        for (qsizetype k = after.size() - 1; k >= 0; --k)
-            tokens.insert(close, after.at(k));
-        for (qsizetype k = before.size() - 1; k >= 0; --k)
-            tokens.insert(first, before.at(k));
-    }
 }
 
 void TSqliteDialect::adapt(TSqlTokens &tokens) const

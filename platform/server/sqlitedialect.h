@@ -8,8 +8,9 @@ struct sqlite3_stmt;
 
 // SQLite: no CHR(), CONVERT, ISNULL(a, b) or "+" on texts; no parenthesised operand after
 // UNION; dates are texts in "yyyy-MM-dd HH:mm:ss" in columns declared DATE/TIMESTAMP. Any
-// column may hold a text, and SUM, AVG and TOTAL take a text that is no number for 0: their
-// values go through vx_numero, which fails the statement on such a text instead.
+// column may hold a text, and SUM, AVG, TOTAL and arithmetic take a text that is no number
+// for 0: the values summed, and those computed with inside a sum, go through vx_numero,
+// which fails the statement on such a text instead (sqlitesums.cpp).
 class TSqliteDialect : public TSqlDialect
 {
 public:
@@ -22,7 +23,7 @@ public:
     QVector<TProviderColumn> describeColumns(const QSqlQuery &query,
                                              const QVector<QVector<QVariant>> &rows) override;
     void reset() override;
-    // Adds vx_numero(value, name), which the sums are rewritten to read their values through.
+    // Adds vx_numero, which the sums are rewritten to read their values through.
     void connected(const QSqlDatabase &db) override;
     // Each statement outside a transaction takes and lets go the file's lock.
     bool batchesReads() const override { return true; }
@@ -31,6 +32,8 @@ public:
 
 protected:
     void adapt(TSqlTokens &tokens) const override;
+    // Reads every value summed, or computed with inside a sum, through vx_numero; a result
+    // column without a name of its own keeps the one SQLite would give it.
     static void checkSums(TSqlTokens &tokens);
     QString mapType(const QString &type) const override;
 

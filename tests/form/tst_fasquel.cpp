@@ -661,6 +661,40 @@ TEST_F(CorridaFasquel, ListingThatFailsAsAWholeNeverEndsInSuccess)
     EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
 }
 
+// A list that could not be opened said why; a run after it says there is none to settle.
+TEST_F(CorridaFasquel, ARunWithoutAListToSettleSaysSo)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("otro"));
+        db.setDatabaseName(m_base);
+        ASSERT_TRUE(db.open());
+        ejecutar(db, QStringLiteral("DROP TABLE NM_GPROT"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otro"));
+    try {
+        seleccionarTres();
+        ADD_FAILURE() << "the list opened";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("NM_GPROT"), Qt::CaseInsensitive))
+            << e.Message().toStdString();
+    }
+    ASSERT_FALSE(DtmFasquel->QryEmpleado->Active());
+    for (const std::function<void()> &clic : std::initializer_list<std::function<void()>>{
+             [this] { forma->BitBtnProceso(); }, [this] { forma->Imprimir1->trigger(); }}) {
+        mostrados.clear();
+        clic();
+        ASSERT_EQ(mostrados.size(), 1);
+        EXPECT_TRUE(mostrados[0].texto.startsWith(
+            QStringLiteral("No hay una lista de empleados para liquidar")))
+            << mostrados[0].texto.toStdString();
+        EXPECT_FALSE(mostrados[0].texto.contains(QStringLiteral("cerrado")));
+        EXPECT_EQ(vistas, 0);
+        EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+    }
+}
+
 // The report's own data go wrong: only the preparation of the report reads them.
 class DatosDelReporte : public CorridaFasquel
 {

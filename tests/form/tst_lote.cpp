@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,6 +125,36 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return QByteArray();
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+    // The employees a report prints, by code, as often as their headers are printed.
+    static QMap<QString, int> impresos(const QString &texto)
+    {
+        static const QRegularExpression documento(
+            QStringLiteral(R"((?:C\.C\.|C\.E\.|NIT|T\.I\.) (\d+)\n)"));
+        QMap<QString, int> codigos;
+        for (auto m = documento.globalMatch(texto); m.hasNext();)
+            ++codigos[m.next().captured(1)];
+        return codigos;
+    }
+
+    // The database as the demo makes it.
+    void reponerBase() const
+    {
+        QFile::remove(m_base);
+        ASSERT_TRUE(QFile::copy(vxtest::binaryDir() + QStringLiteral("/data/vorbax-demo.sqlite"),
+                                m_base));
+    }
+
+    // Company 1's report on the demo data as they are: who it prints.
+    QMap<QString, int> impresosDeLaEmpresa() const
+    {
+        const QString pdf = m_carpeta + QStringLiteral("/sanos.pdf");
+        const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("1"),
+                                     QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                                     QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+        return impresos(textoDelPdf(pdf));
     }
 
     // Every line of standard error is the host's own.
@@ -509,6 +541,7 @@ TEST_F(LoteAnfitrion, SeveralEmployeesWhoseDataDoNotReadAreAllLeftOutOnceEach)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QMap<QString, int> sanos = impresosDeLaEmpresa();
     const QStringList fallidos{QStringLiteral("8305123"), QStringLiteral("52345678"),
                                QStringLiteral("1144056789")};
     ejecutarEnBase(QStringLiteral("UPDATE NM_BASES SET VAL_BASE = 'abc' WHERE COD_EMPL IN (%1) "
@@ -532,6 +565,72 @@ TEST_F(LoteAnfitrion, SeveralEmployeesWhoseDataDoNotReadAreAllLeftOutOnceEach)
               3);
     EXPECT_GE(texto.indexOf(QStringLiteral("C.C. 31567890\n")), 0) << texto.left(500).toStdString();
     EXPECT_GE(texto.indexOf(QStringLiteral("C.C. 1107045678\n")), 0);
+    // Everyone else is printed, as often as the report of the data as they are prints him.
+    QMap<QString, int> esperados = sanos;
+    for (const QString &codigo : fallidos)
+        EXPECT_EQ(esperados.remove(codigo), 1) << codigo.toStdString();
+    EXPECT_EQ(impresos(texto), esperados);
+    // Left out together: the export that met the first, one survey of the rest, the export
+    // without them.
+    EXPECT_TRUE(r.errores.contains(QStringLiteral(
+        "vorbax-host: 3 empleado(s) no se incluyeron en el reporte porque sus datos no se "
+        "pudieron leer (el reporte se preparó 3 veces).")))
+        << r.errores.toStdString();
+    soloLineasPropias(r.errores);
+}
+
+// Wherever the report meets a stored value that does not read, in a sum of one employee's
+// figures or in a read of the whole company, that contract fails alone and named.
+TEST_F(LoteAnfitrion, AValueThatDoesNotReadFailsItsContractAloneWhereverItIsRead)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QMap<QString, int> sanos = impresosDeLaEmpresa();
+    struct Caso
+    {
+        const char *donde;
+        const char *sql;
+        const char *codigo;
+        const char *contrato;
+        const char *columna;   // and its table
+    };
+    const Caso casos[] = {
+        {"a deduction inside the variable average's computed sum",
+         "UPDATE NM_BASES SET VAL_BASE = 'abc' WHERE COD_EMPL = 71234567 AND COD_CONC = 127 "
+         "AND PRO_CESO = 'C'",
+         "71234567", "CT-000116", "VAL_BASE de la tabla NM_BASES"},
+        {"the contract's salary, read with the employee list",
+         "UPDATE NM_CONTR SET SUE_BASI = 'abc' WHERE COD_EMPL = 31567890 AND "
+         "NRO_CONT = 'CT-000102'",
+         "31567890", "CT-000102", "SUE_BASI de la tabla NM_CONTR"},
+        {"the company-wide sum of the accumulated payroll",
+         "UPDATE NM_ACUMU SET VAL_ACUM = 'abc', CAN_ACUM = 'abc' WHERE COD_EMPL = 16789012 "
+         "AND NRO_CONT = 'CT-000108'",
+         "16789012", "CT-000108", "VAL_ACUM de la tabla NM_ACUMU"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.donde);
+        reponerBase();
+        ejecutarEnBase(QString::fromUtf8(c.sql));
+        const QString pdf = m_carpeta + QStringLiteral("/liquidacion.pdf");
+        const Corrida r = anfitrion({QStringLiteral("--empresa"), QStringLiteral("1"),
+                                     QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                                     QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        EXPECT_EQ(r.codigo, 2) << r.errores.toStdString();
+        ASSERT_EQ(r.salida.size(), 3) << r.salida.join('|').toStdString();
+        EXPECT_EQ(r.salida[2], QStringLiteral("Proceso Terminado con Errores. Ver Detalle."));
+        EXPECT_EQ(r.errores.count(QStringLiteral("  Contrato ")), 1) << r.errores.toStdString();
+        EXPECT_TRUE(r.errores.contains(
+            QStringLiteral("vorbax-host: %1  Contrato %2: El valor «abc» de la columna %3 no es "
+                           "un número.\n")
+                .arg(QLatin1String(c.codigo), QLatin1String(c.contrato),
+                     QString::fromUtf8(c.columna))))
+            << r.errores.toStdString();
+        soloLineasPropias(r.errores);
+        QMap<QString, int> esperados = sanos;
+        EXPECT_EQ(esperados.remove(QLatin1String(c.codigo)), 1);
+        EXPECT_EQ(impresos(textoDelPdf(pdf)), esperados);
+    }
 }
 
 // Whether the process holds a file in the folder (its PDF, being written).

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -392,13 +394,120 @@ TEST_P(AppServer, ATextInANumericColumnFailsTheSumsThatReadIt)
             sum(expression, 2);
             ADD_FAILURE() << expression << ": no error";
         } catch (const EConvertError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("El valor «abc» sumado en VAL_BASE no es un "
-                                                  "número."))
+            EXPECT_EQ(e.Message(), QStringLiteral("El valor «abc» de la columna VAL_BASE de la "
+                                                  "tabla NM_BASES no es un número."))
                 << expression;
         }
     }
     // The server goes on answering.
     EXPECT_EQ(value(sum("SUM(VAL_BASE)", 1), 0, "VAL_BASE").toDouble(), 1750000.5);
+}
+
+// Inside a sum a text counts as 0 wherever it is computed with, not only as what is summed.
+TEST_P(AppServer, ATextComputedWithInsideASumFailsIt)
+{
+    db->exec("CREATE TABLE NM_BASES (COD_EMPL DOUBLE PRECISION, COD_CONC SMALLINT,"
+             " VAL_BASE DOUBLE PRECISION, VAL_OTRO DOUBLE PRECISION)");
+    db->exec("CREATE TABLE NM_CONCE (COD_CONC SMALLINT, TIP_CONC VARCHAR(1))");
+    db->exec("INSERT INTO NM_CONCE VALUES (1, 'I')");
+    db->exec("INSERT INTO NM_CONCE VALUES (2, 'E')");
+    db->exec("INSERT INTO NM_BASES VALUES (1, 1, 1500, 100)");
+    db->exec("INSERT INTO NM_BASES VALUES (1, 2, 500, 100)");
+    struct Case
+    {
+        const char *sum;
+        QVariant p;
+        double healthy;       // employee 1's figure
+        const char *message;  // employee 2's failure
+    };
+    const char *const column = "El valor «abc» de la columna VAL_BASE de la tabla NM_BASES no "
+                               "es un número.";
+    const Case cases[] = {
+        // the variable average of the employee header: the text is on a deduction row
+        {"SUM(CASE TIP_CONC WHEN 'I' THEN VAL_BASE ELSE (-1)* VAL_BASE END)", 1, 1000, column},
+        {"SUM(NM_BASES.VAL_BASE - VAL_OTRO)", 1, 1800, column},
+        {"SUM(VAL_BASE * :P)", 2, 4000, column},
+        {"AVG(ABS(COALESCE(VAL_BASE, 0)) / 2)", 1, 500, column},
+        {"TOTAL(CASE WHEN VAL_BASE > 0 THEN VAL_OTRO * :P END)", QStringLiteral("abc"), 0,
+         "El valor «abc» sumado en :P no es un número."},
+    };
+    if (GetParam() == ScratchDatabase::Sqlite) {
+        db->exec("INSERT INTO NM_BASES VALUES (2, 1, 1500, 100)");
+        db->exec("INSERT INTO NM_BASES VALUES (2, 2, 'abc', 100)");
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sum);
+        const auto run = [&](int employee) {
+            return server->openProvider(
+                "DtsPX", QStringLiteral("SELECT %1 AS VAL_BASE FROM NM_BASES INNER JOIN NM_CONCE"
+                                        " ON NM_BASES.COD_CONC = NM_CONCE.COD_CONC"
+                                        " WHERE COD_EMPL = :E").arg(QLatin1String(c.sum)),
+                {TProviderParam{QStringLiteral("E"), employee},
+                 TProviderParam{QStringLiteral("P"), c.p}});
+        };
+        if (c.p.typeId() != QMetaType::QString)
+            EXPECT_EQ(value(run(1), 0, "VAL_BASE").toDouble(), c.healthy);
+        if (GetParam() != ScratchDatabase::Sqlite)
+            continue;
+        try {
+            run(c.p.typeId() == QMetaType::QString ? 1 : 2);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+// What the sums are rewritten to answers what SQLite answers for the statement as written:
+// the same values (a DISTINCT sum sees the values as stored) under the same column names.
+TEST_P(AppServer, TheCheckedSumsAnswerWhatSqliteAnswers)
+{
+    if (GetParam() != ScratchDatabase::Sqlite)
+        GTEST_SKIP() << "SQLite's own rewrite";
+    // X takes what it is given: texts stay texts.
+    db->exec("CREATE TABLE D (K INTEGER, X)");
+    db->exec("INSERT INTO D VALUES (1, '12')");
+    db->exec("INSERT INTO D VALUES (1, 12)");
+    db->exec("INSERT INTO D VALUES (2, ' 7')");
+    db->exec("INSERT INTO D VALUES (2, '7')");
+    const char *const statements[] = {
+        "SELECT SUM(DISTINCT X) FROM D",
+        "SELECT SUM(X), TOTAL(X), AVG(X), avg(DISTINCT X), COUNT(DISTINCT X) FROM D",
+        "SELECT K, SUM(X * 2), sum( X )+1, SUM(X) AS S, SUM(X) s2 FROM D GROUP BY K ORDER BY K",
+        "SELECT SUM(X * :P) FROM D",
+        "SELECT (SELECT SUM(X) FROM D) AS T, SUM(CASE WHEN K = 1 THEN X END) FROM D",
+        "SELECT SUM(X) OVER (ORDER BY K) FROM D ORDER BY K",
+        "SELECT \"SUM(X)\" FROM (SELECT SUM(X) FROM D)",
+        "SELECT SUM(X) FROM D UNION ALL SELECT SUM(DISTINCT X) FROM D",
+    };
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const TProviderResult answer = server->openProvider(
+            "DtsPX", QString::fromUtf8(statement), {TProviderParam{QStringLiteral("P"), 3}});
+        QSqlQuery plain(db->direct());
+        const QString text = QString::fromUtf8(statement);
+        ASSERT_TRUE(plain.prepare(QString(text).replace(":P", "?")));
+        if (text.contains(":P"))
+            plain.addBindValue(3);
+        ASSERT_TRUE(plain.exec()) << plain.lastError().text().toStdString();
+        QStringList names;
+        for (int i = 0; i < plain.record().count(); ++i)
+            names << plain.record().fieldName(i);
+        QStringList answered;
+        for (const TProviderColumn &c : answer.columns)
+            answered << c.name;
+        EXPECT_EQ(answered, names);
+        int row = 0;
+        for (; plain.next(); ++row) {
+            ASSERT_LT(row, answer.rows.size());
+            for (int i = 0; i < names.size(); ++i)
+                EXPECT_EQ(answer.rows.at(row).at(i).toDouble(), plain.value(i).toDouble())
+                    << names.at(i).toStdString();
+        }
+        EXPECT_EQ(row, answer.rows.size());
+    }
+    EXPECT_EQ(server->openProvider("DtsPX", "SELECT SUM(DISTINCT X) FROM D", {})
+                  .rows.value(0).value(0).toInt(), 38);
 }
 
 TEST_P(AppServer, ADatabaseLockedByAnotherWriterIsBusyNotDamaged)

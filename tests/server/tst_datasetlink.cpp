@@ -7,6 +7,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,69 @@ TEST_F(DataSetLink, ServerErrorsReachTheDataset)
     ds.setSQL({"SELECT * FROM NO_EXISTE"});
     EXPECT_THROW(ds.Open(), Exception);
     EXPECT_FALSE(ds.Active());
+}
+
+// An answer that does not read: the handler may send another text for this opening only;
+// without one, or when it declines, the failure reaches the caller.
+TEST_F(DataSetLink, AnAnswerThatDoesNotReadCanBeAskedForAgainWithAnotherText)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "datasetlink-preparar");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("UPDATE NM_CONTR SET SUE_BASI = 'abc' WHERE NRO_CONT = 'CT-000102'"));
+        ASSERT_TRUE(q.exec("UPDATE NM_CONTR SET SUE_BASI = 'xyz' WHERE NRO_CONT = 'CT-000103'"));
+    }
+    QSqlDatabase::removeDatabase("datasetlink-preparar");
+    SClientDataSet ds;
+    ds.setName("QryEmpleado");
+    ds.setRemoteServer(&connection);
+    ds.setProviderName("DtsPEmpleado");
+    const QStringList lineas{"SELECT NRO_CONT, SUE_BASI FROM NM_CONTR",
+                             "WHERE COD_EMPR = :P_COD_EMPR ORDER BY NRO_CONT"};
+    ds.setSQL(lineas);
+    ds.ParamByName("P_COD_EMPR").setAsSmallInt(1);
+    EXPECT_THROW(ds.Open(), EConvertError);
+    EXPECT_FALSE(ds.Active());
+
+    QStringList vistos;
+    int llamadas = 0;
+    ds.OnReadError = [&](SClientDataSet &d, const EConvertError &e, QString &texto) {
+        EXPECT_EQ(&d, &ds);
+        ++llamadas;
+        // Every row that does not read comes with the failure.
+        const auto *filas = dynamic_cast<const EUnreadableRows *>(&e);
+        if (!filas)
+            return false;
+        for (const EUnreadableRows::TRow &f : filas->rows)
+            vistos << f.values.value(0).toString() + ": " + f.message;
+        texto = "SELECT * FROM (" + d.CommandText() + ") X WHERE NRO_CONT NOT IN ("
+                "'CT-000102', 'CT-000103')";
+        return true;
+    };
+    ds.Open();
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(vistos, (QStringList{"CT-000102: El valor «abc» de la columna SUE_BASI de la "
+                                   "tabla NM_CONTR no es un número.",
+                                   "CT-000103: El valor «xyz» de la columna SUE_BASI de la "
+                                   "tabla NM_CONTR no es un número."}));
+    EXPECT_EQ(ds.RecordCount(), 14);
+    EXPECT_FALSE(ds.Locate("NRO_CONT", Variant(QStringLiteral("CT-000102"))));
+    EXPECT_EQ(ds.SQL(), lineas);   // the other text was this opening's only
+
+    // A handler that declines, or keeps failing, lets the failure through.
+    ds.Close();
+    ds.OnReadError = [&](SClientDataSet &, const EConvertError &, QString &) { return false; };
+    EXPECT_THROW(ds.Open(), EConvertError);
+    llamadas = 0;
+    ds.OnReadError = [&](SClientDataSet &, const EConvertError &, QString &) {
+        ++llamadas;
+        return true;
+    };
+    EXPECT_THROW(ds.Open(), EConvertError);
+    EXPECT_GT(llamadas, 1);
+    EXPECT_LE(llamadas, 10);
 }
 
 } // namespace

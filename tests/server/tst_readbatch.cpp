@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -154,6 +155,35 @@ TEST_P(ReadBatch, ARepeatedReadAnswersWhatTheDatabaseHolds)
     EXPECT_EQ(again.columns.size(), 1);
     EXPECT_EQ(server->openProvider("DtsPLotes", rows, company(2)).rows.value(0).value(0),
               QVariant(QStringLiteral("C200")));
+}
+
+// A read that sees the clock is never answered from memory: the time goes on inside a batch.
+TEST_P(ReadBatch, AReadThatSeesTheClockRunsEveryTime)
+{
+    const TReadBatch batch(server.get());
+    const struct
+    {
+        const char *sql;
+        QVariant p;
+    } cases[] = {
+        {"SELECT strftime('%H:%M:%f') AS T", {}},
+        {"SELECT julianday() AS T", {}},
+        {"SELECT strftime('%H:%M:%f', :P) AS T", QStringLiteral("now")},
+    };
+    if (!batches())
+        GTEST_SKIP() << "answers are remembered only inside SQLite's read transactions";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto read = [&] {
+            return server->openProvider("DtsPHora", QString::fromUtf8(c.sql),
+                                        {TProviderParam{QStringLiteral("P"), c.p}})
+                .rows.value(0).value(0).toString();
+        };
+        const QString first = read();
+        QThread::msleep(60);   // no event loop: the transaction stays
+        ASSERT_TRUE(server->readTransactionOpen());
+        EXPECT_NE(read(), first);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReadBatch,

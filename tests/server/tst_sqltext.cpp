@@ -56,6 +56,25 @@ TEST(SqlText, RepeatableReadsHaveNoClockRandomOrChangeCount)
         {"SELECT random() FROM T", true, false},
         {"SELECT changes()", true, false},
         {"SELECT A FROM T WHERE F < SYSDATE", true, false},
+        // SQLite's date functions read the clock without a time value, or with one that may
+        // be 'now' (bound, stored, computed)
+        {"SELECT date()", true, false},
+        {"SELECT time ( )", true, false},
+        {"SELECT datetime()", true, false},
+        {"SELECT julianday()", true, false},
+        {"SELECT unixepoch()", true, false},
+        {"SELECT strftime('%H:%M:%f')", true, false},
+        {"SELECT strftime('%Y', :P)", true, false},
+        {"SELECT date(:P) FROM T", true, false},
+        {"SELECT julianday(FEC_INGR) FROM T", true, false},
+        {"SELECT date(COALESCE(:P, '2026-01-01'))", true, false},
+        {"SELECT timediff('2026-01-01', :P)", true, false},
+        {"SELECT A FROM T WHERE F < TRANSACTION_TIMESTAMP", true, false},
+        {"SELECT CAST('today' AS DATE)", true, false},
+        // with a literal date they answer the same every time
+        {"SELECT date('2026-12-26', '+1 day'), strftime('%Y', '2026-12-26')", true, true},
+        {"SELECT julianday(2461035.5), unixepoch('2026-12-26')", true, true},
+        {"SELECT CAST(F AS DATE), TIME FROM T", true, true},
         {"UPDATE T SET A = 1", false, false},
         {"INSERT INTO T SELECT * FROM U", false, false},
     };
@@ -115,19 +134,53 @@ TEST(SqlText, BackendRewrites)
         {"SELECT MAX(F) AS F FROM A UNION ALL( SELECT MAX(F) AS F FROM B )",
          "SELECT MAX(F) AS F FROM A UNION ALL SELECT MAX(F) AS F FROM B",
          "SELECT MAX(F) AS F FROM A UNION ALL( SELECT MAX(F) AS F FROM B )"},
-        {"SELECT convert(Float, SUM(A.CAN_ACUM) ) AS CAN_ACUM FROM T",
-         "SELECT CAST(SUM(vx_numero(A.CAN_ACUM, 'A.CAN_ACUM')) AS REAL) AS CAN_ACUM FROM T",
-         "SELECT CAST(SUM(A.CAN_ACUM) AS DOUBLE PRECISION) AS CAN_ACUM FROM T"},
-        // SQLite's sums read their values through vx_numero, parameters and all
+        {"SELECT convert(Float, SUM(A.CAN_ACUM) ) AS CAN_ACUM FROM NM_ACUMU A",
+         "SELECT CAST(SUM(vx_numero(A.CAN_ACUM, 'CAN_ACUM', 'NM_ACUMU')) AS REAL) AS CAN_ACUM "
+         "FROM NM_ACUMU A",
+         "SELECT CAST(SUM(A.CAN_ACUM) AS DOUBLE PRECISION) AS CAN_ACUM FROM NM_ACUMU A"},
+        // SQLite's sums read their values through vx_numero, parameters and all; a column
+        // without a name of its own keeps the one SQLite gives it
         {"SELECT SUM(DISTINCT V), avg(V * :P), TOTAL(W), COUNT(*), SUM(SUM(V)) FROM T",
-         "SELECT SUM(DISTINCT vx_numero(V, 'V')), avg(vx_numero(V * ?, 'V * :P')), "
-         "TOTAL(vx_numero(W, 'W')), COUNT(*), "
-         "SUM(vx_numero(SUM(vx_numero(V, 'V')), 'SUM(V)')) FROM T",
+         "SELECT SUM(DISTINCT vx_numero(V, 'V', 'T')) AS \"SUM(DISTINCT V)\", "
+         "avg(vx_numero(V, 'V', 'T') * vx_numero(?, ':P')) AS \"avg(V * :0)\", "
+         "TOTAL(vx_numero(W, 'W', 'T')) AS \"TOTAL(W)\", COUNT(*), "
+         "SUM(vx_numero(SUM(vx_numero(V, 'V', 'T')), 'SUM(V)')) AS \"SUM(SUM(V))\" FROM T",
          "SELECT SUM(DISTINCT V), avg(V * ?), TOTAL(W), COUNT(*), SUM(SUM(V)) FROM T"},
-        {"SELECT SUM(CASE T WHEN 'I' THEN V END) FROM T",
-         "SELECT SUM(vx_numero(CASE T WHEN 'I' THEN V END, 'CASE T WHEN ''I'' THEN V END')) "
-         "FROM T",
-         "SELECT SUM(CASE T WHEN 'I' THEN V END) FROM T"},
+        // inside a sum, every value that reaches arithmetic is read as a number; what is
+        // only compared is not
+        {"SELECT SUM(CASE TIP_CONC WHEN 'I' THEN VAL_BASE ELSE (-1)* VAL_BASE END) AS VAL_BASE"
+         " FROM NM_BASES INNER JOIN NM_CONCE ON NM_BASES.COD_CONC = NM_CONCE.COD_CONC",
+         "SELECT SUM(CASE TIP_CONC WHEN 'I' THEN vx_numero(VAL_BASE, 'VAL_BASE', "
+         "'NM_BASES NM_CONCE') ELSE (-1)* vx_numero(VAL_BASE, 'VAL_BASE', 'NM_BASES NM_CONCE') "
+         "END) AS VAL_BASE FROM NM_BASES INNER JOIN NM_CONCE ON NM_BASES.COD_CONC = "
+         "NM_CONCE.COD_CONC",
+         "SELECT SUM(CASE TIP_CONC WHEN 'I' THEN VAL_BASE ELSE (-1)* VAL_BASE END) AS VAL_BASE"
+         " FROM NM_BASES INNER JOIN NM_CONCE ON NM_BASES.COD_CONC = NM_CONCE.COD_CONC"},
+        {"SELECT SUM(A.X - B.Y) total, SUM(COALESCE(X, 0) + ABS(Y)) FROM T A, U AS B "
+         "WHERE A.K = B.K",
+         "SELECT SUM(vx_numero(A.X, 'X', 'T') - vx_numero(B.Y, 'Y', 'U')) total, "
+         "SUM(COALESCE(vx_numero(X, 'X', 'T U'), 0) + ABS(vx_numero(Y, 'Y', 'T U'))) "
+         "AS \"SUM(COALESCE(X, 0) + ABS(Y))\" FROM T A, U AS B "
+         "WHERE A.K = B.K",
+         "SELECT SUM(A.X - B.Y) total, SUM(COALESCE(X, 0) + ABS(Y)) FROM T A, U AS B "
+         "WHERE A.K = B.K"},
+        // one alias, two tables: each part of the union names its own
+        {"SELECT SUM(A.V) AS V FROM NM_PRENO A UNION SELECT SUM(A.V) AS V FROM NM_ACUMU A",
+         "SELECT SUM(vx_numero(A.V, 'V', 'NM_PRENO')) AS V FROM NM_PRENO A UNION "
+         "SELECT SUM(vx_numero(A.V, 'V', 'NM_ACUMU')) AS V FROM NM_ACUMU A",
+         "SELECT SUM(A.V) AS V FROM NM_PRENO A UNION SELECT SUM(A.V) AS V FROM NM_ACUMU A"},
+        // a literal left open is not closed by what the rewrite would add after it
+        {"SELECT SUM(X) FROM T WHERE A = 'x -- y", "SELECT SUM(X) FROM T WHERE A = 'x -- y",
+         "SELECT SUM(X) FROM T WHERE A = 'x -- y"},
+        // SQLite's JSON arrows are no subtraction
+        {"SELECT SUM(J ->> '$.a' * 2) AS S FROM T",
+         "SELECT SUM(vx_numero(J ->> '$.a', 'J ->> ''$.a''') * 2) AS S FROM T",
+         "SELECT SUM(J ->> '$.a' * 2) AS S FROM T"},
+        {"SELECT SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END), SUM(X) OVER (ORDER BY Y) FROM T",
+         "SELECT SUM(CASE WHEN A > 0 AND vx_numero(B, 'B', 'T') * 2 < C THEN 1 END) AS "
+         "\"SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END)\", SUM(vx_numero(X, 'X', 'T')) OVER "
+         "(ORDER BY Y) AS \"SUM(X) OVER (ORDER BY Y)\" FROM T",
+         "SELECT SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END), SUM(X) OVER (ORDER BY Y) FROM T"},
         {"SET T = T || CHR(13)||CHR(10) || :P", "SET T = T || char(13)||char(10) || ?",
          "SET T = T || CHR(13)||CHR(10) || ?"},
         {"SET T = CAST(T AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) + :P",
