@@ -170,7 +170,8 @@ QVector<TPgSqlDialect::TSelectItem> TPgSqlDialect::selectList(const TSqlTokens &
     if (i >= 0 && tokens.at(i).isWord(u"DISTINCT")) {
         i = nextSolid(tokens, i);
         if (i >= 0 && tokens.at(i).isWord(u"ON")) {
-            const qsizetype close = matchingClose(tokens, nextSolid(tokens, i));
+            const qsizetype open = nextSolid(tokens, i);
+            const qsizetype close = open < 0 ? -1 : matchingClose(tokens, open);
             i = close < 0 ? -1 : nextSolid(tokens, close);
         }
     } else if (i >= 0 && tokens.at(i).isWord(u"ALL")) {
@@ -236,8 +237,10 @@ qsizetype TPgSqlDialect::sortClause(TSqlTokens &tokens, qsizetype order,
     for (qsizetype i = order - 1; i >= 0 && open < 0; --i) {
         if (tokens.at(i).isSymbol(u")"))
             ++depth;
-        else if (tokens.at(i).isSymbol(u"(") && depth-- == 0)
+        else if (tokens.at(i).isSymbol(u"(") && depth == 0)
             open = i;
+        else if (tokens.at(i).isSymbol(u"("))
+            --depth;
     }
     const qsizetype levelStart = open + 1;
     qsizetype levelEnd = open < 0 ? tokens.size() : matchingClose(tokens, open);
