@@ -360,7 +360,8 @@ qsizetype TPgSqlDialect::sortClause(TSqlTokens &tokens, qsizetype order,
         key.to = s.at(n - 1) + 1;
         key.expression = textOf(tokens, key.from, key.to);
         if (!hasNulls && !sortOperator)
-            key.nulls = descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+            key.nulls = QStringLiteral(" NULLS ")
+                        + (descending ? QStringLiteral("LAST") : QStringLiteral("FIRST"));
 
         bool isPosition = false;
         const qsizetype position =

@@ -48,7 +48,8 @@ struct TCaso
 
 // Juan Carlos Garcia (1144056789, CT-000101) and, on the Saturday road, Jhon Jairo Cardona
 // (94512345, CT-000106).
-const QString kCuenta = QStringLiteral("INSERT INTO NM_CUENT VALUES (1, 1144056789, 'CT-000101', ");
+const QString kCuenta =
+    QStringLiteral("INSERT INTO NM_CUENT VALUES (1, 1144056789, 'CT-000101', ");
 const QString kBase = QStringLiteral(
     "INSERT INTO NM_BASES (COD_EMPR, COD_EMPL, NRO_CONT, PRO_CESO, CON_LIQU, FEC_LIQU,"
     " COD_CONC, VAL_BASE, COD_PROT) VALUES (1, 1144056789, 'CT-000101', 'C', ");
