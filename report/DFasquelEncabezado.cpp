@@ -152,16 +152,18 @@ long double TDtmFasquel::RptBfGpHeader1()
         EscribirTexto(memoTrab, TextoNumero(diasTrab));
     } else {
         // The accumulated-days road: days from the payroll history up to its last period.
+        // The first row is the history's: ORDEN says so on every backend, a UNION ALL alone
+        // promises no order.
         const TField &fecFina = AbrirTemporal(
             *QryTemporal,
-            {QStringLiteral("SELECT MAX(FEC_FINA) AS FEC_FINA"), QStringLiteral("FROM NM_ACUMU"),
-             QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR"),
+            {QStringLiteral("SELECT MAX(FEC_FINA) AS FEC_FINA, 1 AS ORDEN"),
+             QStringLiteral("FROM NM_ACUMU"), QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR"),
              QStringLiteral("  AND COD_EMPL = :P_COD_EMPL"),
              QStringLiteral("  AND NRO_CONT = :P_NRO_CONT"), QStringLiteral("  UNION ALL( "),
-             QStringLiteral("SELECT MAX(FEC_FINA) AS FEC_FINA"), QStringLiteral("FROM NM_PRENO"),
-             QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR"),
+             QStringLiteral("SELECT MAX(FEC_FINA) AS FEC_FINA, 2 AS ORDEN"),
+             QStringLiteral("FROM NM_PRENO"), QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR"),
              QStringLiteral("  AND COD_EMPL = :P_COD_EMPL"),
-             QStringLiteral("  AND NRO_CONT = :P_NRO_CONT )")},
+             QStringLiteral("  AND NRO_CONT = :P_NRO_CONT )"), QStringLiteral("ORDER BY ORDEN")},
             QStringLiteral("P_COD_EMPR"), k, [](SClientDataSet &) {},
             QStringLiteral("FEC_FINA"));
         const TDateTime fechaFin =

@@ -181,6 +181,12 @@ bool TDtmFasquel::OmitirEmpleadosIlegibles(SClientDataSet &pQryDatos, const ECon
                + Ninguno(m_empleadosIlegibles, QStringLiteral("COD_EMPL"),
                          QStringLiteral("NRO_CONT"))
                + kFinLinea;
+    // The list's own order names the tables inside; outside, the same columns are the
+    // list's own.
+    static const QRegularExpression tabla(QStringLiteral(R"(\b\w+\.)"));
+    if (!pQryDatos.OrderBy().isEmpty())
+        pStTexto += QStringLiteral("ORDER BY ") + QString(pQryDatos.OrderBy()).remove(tabla)
+                    + kFinLinea;
     return true;
 }
 

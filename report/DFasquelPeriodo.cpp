@@ -31,6 +31,8 @@ void TDtmFasquel::CalcularFechasPeriodo(int16_t pSmCodPare, TDateTime &pDtFecIni
     qry.addSQL(QStringLiteral("  AND COD_PARE = ") + QString::number(pSmCodPare));
     qry.addSQL(QStringLiteral("  AND FEC_DESD <= :FECDESD"));
     qry.addSQL(QStringLiteral("  AND FEC_HAST >= :FECHAST"));
+    // Periods that overlap: the earliest one, on every backend.
+    qry.addSQL(QStringLiteral("ORDER BY FEC_DESD"));
     qry.ParamByName(QStringLiteral("FECDESD")).setAsDate(gDtFecCesan);
     qry.ParamByName(QStringLiteral("FECHAST")).setAsDate(gDtFecCesan);
     qry.Open();
@@ -85,6 +87,10 @@ void TDtmFasquel::ReConsultarQryPreno()
         QStringLiteral("  AND A.FEC_ACUM <= :P_FEC_FINA"),
         QStringLiteral("GROUP BY COD_EMPL, NRO_CONT, A.COD_CONC, TIP_CONC, NOM_CONC, A.NUM_DIAS, "
                        "A.FEC_INIC, A.FEC_ACUM"),
+        // Every column, left to right: the order SQLite's UNION has always given. Without it
+        // a server that hashes the UNION prints the concept lines in its plan's order, and
+        // the look-ups of a concept's first row take another row.
+        QStringLiteral("ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11"),
     };
     QryPrenoIngYEgr->setSQL(lineas);
     QryPrenoIngYEgr->ParamByName(QStringLiteral("P_FEC_INIC")).setAsDateTime(gDtFecInic);

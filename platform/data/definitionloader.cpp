@@ -71,6 +71,7 @@ void loadDataSetDefinitions(const QString &json, QObject *owner, TCustomRemoteSe
             cds->setRemoteServer(server);
             cds->setProviderName(c.value(QLatin1String("provider")).toString());
             cds->setSQL(lines(c.value(QLatin1String("sql")).toArray()));
+            cds->setOrderBy(c.value(QLatin1String("orderBy")).toString());
             // Declared parameters replace what the text gave: their order is the definition's.
             const QJsonArray params = c.value(QLatin1String("params")).toArray();
             if (!params.isEmpty()) {

@@ -9,7 +9,7 @@ class TCustomRemoteServer;
 // Creates datasets from a stored definition (JSON), as a form resource declares them:
 // {"components": [{"name": "QryBiCargo", "class": "SClientDataSet" | "TClientDataSet",
 //   "provider": "DtsPBiCargo", "filter": "cod_empr > 0", "filtered": false,
-//   "sql": ["SELECT ...", ...],
+//   "sql": ["SELECT ...", ...], "orderBy": "COD_EMPR, COD_CARG",
 //   "params": [{"name": "P_COD_EMPR", "type": "ftSmallint", "kind": "input"}],
 //   "fields": [{"name": "COD_EMPR", "type": "ftSmallint", "size": 0, "label": "Empresa",
 //               "required": true, "key": true, "calculated": false, "fixed": false,

@@ -46,6 +46,51 @@ QVariant dateParameter(TDateTime value)
     return QDateTime(toQDate(value), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 
+// Whether a statement has an ORDER BY of its own outside parentheses, literals and comments.
+bool hasOwnOrder(const QString &sql)
+{
+    int depth = 0;
+    bool order = false;   // the last word was ORDER
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"') {
+            // Up to the closing quote; a doubled quote stays inside the literal.
+            for (++i; i < n; ++i) {
+                if (sql.at(i) != c)
+                    continue;
+                if (i + 1 < n && sql.at(i + 1) == c)
+                    ++i;
+                else
+                    break;
+            }
+            order = false;
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u'(' || c == u')') {
+            depth += c == u'(' ? 1 : -1;
+            order = false;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
+                ++j;
+            const QStringView word = QStringView(sql).mid(i, j - i);
+            if (depth == 0 && order && word.compare(u"BY", Qt::CaseInsensitive) == 0)
+                return true;
+            order = word.compare(u"ORDER", Qt::CaseInsensitive) == 0;
+            i = j - 1;
+        } else if (!c.isSpace()) {
+            order = false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 SClientDataSet::SClientDataSet(QObject *owner) : TDataSet(owner) {}
@@ -71,6 +116,18 @@ void SClientDataSet::addSQL(const QString &line)
 QString SClientDataSet::CommandText() const
 {
     return m_commandText;
+}
+
+QString SClientDataSet::SentText() const
+{
+    return SentText(m_commandText);
+}
+
+QString SClientDataSet::SentText(const QString &text) const
+{
+    if (m_orderBy.isEmpty() || hasOwnOrder(text))
+        return text;
+    return text + QStringLiteral("ORDER BY ") + m_orderBy + QStringLiteral("\r\n");
 }
 
 void SClientDataSet::setCommandText(const QString &text)
@@ -120,7 +177,7 @@ void SClientDataSet::InternalOpen()
     constexpr int kMaxRetries = 8;
     for (int retry = 0;; ++retry) {
         try {
-            result = Query(text);
+            result = Query(SentText(text));
             break;
         } catch (const EConvertError &e) {
             if (!OnReadError || retry >= kMaxRetries || !OnReadError(*this, e, text))

@@ -26,6 +26,15 @@ public:
     void clearSQL() { setSQL({}); }
     QString CommandText() const;
     void setCommandText(const QString &text);   // splits at line breaks into the lines
+    // The order of the rows, sent as "ORDER BY <order>" after the lines, also after those
+    // appended later (the conditions of a query by example); a text that brings its own
+    // ORDER BY keeps it. Empty: none.
+    const QString &OrderBy() const { return m_orderBy; }
+    void setOrderBy(const QString &order) { m_orderBy = order.trimmed(); }
+    // The text sent at the next open: the command text and the order.
+    QString SentText() const;
+    // A text as it is sent: the order follows unless the text brings its own.
+    QString SentText(const QString &text) const;
 
     TParams &Params() { return m_params; }
     const TParams &Params() const { return m_params; }
@@ -56,6 +65,7 @@ protected:
 private:
     QStringList m_sql;
     QString m_commandText; // the lines joined once: it is sent at every open
+    QString m_orderBy;
     TParams m_params;
     TCustomRemoteServer *m_remoteServer = nullptr;
     QString m_providerName;

@@ -30,6 +30,7 @@ void TPgSqlDialect::adapt(TSqlTokens &tokens) const
     renameFunction(tokens, u"NVL", QStringLiteral("COALESCE"));
     renameFunction(tokens, u"LEN", QStringLiteral("LENGTH"));
     replaceNiladic(tokens, u"GETDATE", QStringLiteral("LOCALTIMESTAMP"));
+    sortAsSqlite(tokens);
 }
 
 QString TPgSqlDialect::mapType(const QString &type) const

@@ -570,6 +570,14 @@ bool isTextType(const QString &type)
 
 } // namespace
 
+bool TSqlDialect::isTextCall(const TSqlTokens &tokens, qsizetype word)
+{
+    if (!isCall(tokens, word))
+        return false;
+    return isTextFunction(tokens.at(word))
+           || (tokens.at(word).isWord(u"CAST") && isTextType(castTypeOf(tokens, word)));
+}
+
 void TSqlDialect::textConcatenation(TSqlTokens &tokens)
 {
     auto textOperandBefore = [&](qsizetype plus) {
@@ -582,11 +590,7 @@ void TSqlDialect::textConcatenation(TSqlTokens &tokens)
             return false;
         const qsizetype open = matchingOpen(tokens, k);
         const qsizetype w = open < 0 ? -1 : prevSolid(tokens, open);
-        if (w < 0)
-            return false;
-        if (isTextFunction(tokens.at(w)))
-            return true;
-        return (tokens.at(w).isWord(u"CAST")) && isTextType(castTypeOf(tokens, w));
+        return w >= 0 && isTextCall(tokens, w);
     };
     auto textOperandAfter = [&](qsizetype plus) {
         const qsizetype k = nextSolid(tokens, plus);
@@ -594,11 +598,7 @@ void TSqlDialect::textConcatenation(TSqlTokens &tokens)
             return false;
         if (tokens.at(k).kind == TSqlToken::String)
             return true;
-        if (!isCall(tokens, k))
-            return false;
-        if (isTextFunction(tokens.at(k)))
-            return true;
-        return tokens.at(k).isWord(u"CAST") && isTextType(castTypeOf(tokens, k));
+        return isTextCall(tokens, k);
     };
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (tokens.at(i).isSymbol(u"+") && (textOperandBefore(i) || textOperandAfter(i)))

@@ -94,6 +94,8 @@ protected:
     static qsizetype matchingClose(const TSqlTokens &tokens, qsizetype open);
     static qsizetype matchingOpen(const TSqlTokens &tokens, qsizetype close);
     static bool isCall(const TSqlTokens &tokens, qsizetype word);
+    // A call that answers a text: a text function, or a CAST to a text type.
+    static bool isTextCall(const TSqlTokens &tokens, qsizetype word);
     // Renames every call of a function (a word followed by "(").
     static void renameFunction(TSqlTokens &tokens, QStringView from, const QString &to);
     // Replaces "NAME()" calls without arguments by an expression.

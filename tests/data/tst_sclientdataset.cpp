@@ -77,6 +77,32 @@ TEST_F(ClientDataSetOnSqlite, OpensWithPersistentFieldsAndTypedValues)
     EXPECT_TRUE(cds.FieldByName("NOM_CARG").IsNull());
 }
 
+// The order goes after every line, also the conditions appended after the stored statement;
+// a statement that ends in an ORDER BY of its own keeps it, one inside a subquery or a
+// literal is none.
+TEST_F(ClientDataSetOnSqlite, OrderGoesAfterTheLinesAppendedLater)
+{
+    cds.setSQL({"SELECT COD_EMPR, COD_CARG FROM BI_CARGO"});
+    cds.setOrderBy(" COD_EMPR DESC, COD_CARG ");
+    cds.addSQL(" WHERE COD_EMPR > 0");
+    cds.addSQL(" AND COD_CARG <> 'ORDER BY'");
+    EXPECT_EQ(cds.SentText(), cds.CommandText() + "ORDER BY COD_EMPR DESC, COD_CARG\r\n");
+    cds.Open();
+    QStringList filas;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        filas << cds.FieldByName("COD_EMPR").AsString() + cds.FieldByName("COD_CARG").AsString();
+    EXPECT_EQ(filas, (QStringList{"2GER", "1AUX", "1GER"}));
+    // Restoring the stored lines keeps the order.
+    cds.setSQL({"SELECT COD_EMPR, COD_CARG FROM BI_CARGO",
+                " WHERE COD_CARG IN (SELECT COD_CARG FROM BI_CARGO ORDER BY 1 LIMIT 9)"});
+    EXPECT_TRUE(cds.SentText().endsWith("ORDER BY COD_EMPR DESC, COD_CARG\r\n"));
+    cds.addSQL(" -- ORDER BY nothing");
+    cds.addSQL(" Order  By COD_CARG");
+    EXPECT_EQ(cds.SentText(), cds.CommandText());
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName("COD_CARG").AsString(), "AUX");
+}
+
 TEST_F(ClientDataSetOnSqlite, MissingColumnsAndBadStatementsFailClearly)
 {
     cds.setSQL({"SELECT COD_EMPR FROM BI_CARGO"});

@@ -42,12 +42,19 @@ QString FormaPrueba::ParamStr(int index) const
     return parametros.value(index - 1);
 }
 
-ModuloDemo::ModuloDemo(ScratchDatabase::Backend backend)
+vxdb::GeneratorOptions datosDemo()
+{
+    vxdb::GeneratorOptions datos;
+    datos.demo = true;
+    return datos;
+}
+
+ModuloDemo::ModuloDemo(ScratchDatabase::Backend backend, const vxdb::GeneratorOptions &datos)
 {
     if (!ScratchDatabase::backendAvailable(backend))
         return;
     m_base = std::make_unique<ScratchDatabase>(backend);
-    if (!m_base->loadDemo())
+    if (!m_base->load(datos))
         return;
     m_servidor = m_base->server();
     m_contador = std::make_unique<ServidorContador>(*m_servidor);

@@ -89,12 +89,17 @@ private:
     SClientDataSet m_qryGeneral;
 };
 
+// The options that generate the demo data.
+vxdb::GeneratorOptions datosDemo();
+
 // The demo database on one backend with the module loaded over it, as the host loads it:
 // the general library, the report data module, then the form handed over.
 class ModuloDemo
 {
 public:
-    explicit ModuloDemo(ScratchDatabase::Backend backend);
+    // Over the demo data, or over the data those options generate.
+    explicit ModuloDemo(ScratchDatabase::Backend backend,
+                        const vxdb::GeneratorOptions &datos = datosDemo());
     ~ModuloDemo();
 
     bool listo() const { return m_listo; }

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
-ReporteDemo::ReporteDemo(ScratchDatabase::Backend backend) : modulo(backend)
+ReporteDemo::ReporteDemo(ScratchDatabase::Backend backend, const vxdb::GeneratorOptions &datos)
+    : modulo(backend, datos)
 {
     if (modulo.listo())
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/report/frxRptFasquel.json")))
@@ -53,6 +56,27 @@ void ReporteDemo::correr(const QString &condiciones, const QString &fecha)
         modulo.gnLibre().ReConsultar(*q, empresa);
     dm().CopiarEmpleadosTemporal();
     dm().TblLocal->setIndexFieldNames(QStringLiteral("COD_EMPL;NRO_CONT"));
+}
+
+QString ReporteDemo::planConceptosSinOrden()
+{
+    QStringList lineas = dm().QryPrenoIngYEgr->SQL();
+    if (lineas.isEmpty() || !lineas.last().startsWith(QLatin1String("ORDER BY")))
+        return QStringLiteral("<la consulta de conceptos no termina en ORDER BY>");
+    lineas.removeLast();
+    auto fecha = [](TDateTime d) {
+        return QLatin1Char('\'') + toQDate(d).toString(Qt::ISODate) + QLatin1Char('\'');
+    };
+    const QString sql = lineas.join(QLatin1Char('\n'))
+                            .replace(QLatin1String(":P_FEC_INIC"), fecha(gDtFecInic))
+                            .replace(QLatin1String(":P_FEC_FINA"), fecha(gDtFecFina));
+    QSqlQuery q(modulo.base().direct());
+    if (!q.exec(QStringLiteral("EXPLAIN ") + sql))
+        return q.lastError().text();
+    QString plan;
+    while (q.next())
+        plan += q.value(0).toString() + QLatin1Char('\n');
+    return plan;
 }
 
 int ReporteDemo::paginas() const

@@ -13,7 +13,8 @@
 class ReporteDemo
 {
 public:
-    explicit ReporteDemo(ScratchDatabase::Backend backend);
+    explicit ReporteDemo(ScratchDatabase::Backend backend,
+                         const vxdb::GeneratorOptions &datos = datosDemo());
 
     bool listo() const { return modulo.listo(); }
     TDtmFasquel &dm() { return modulo.dm(); }
@@ -30,6 +31,9 @@ public:
     // Prepares the report anew; false when it has nothing to prepare.
     bool preparar() { return rpt().PrepareReport(); }
     int paginas() const;
+    // PostgreSQL's plan for the run's concept union as it was sent before it had an ORDER BY
+    // (the text of the last run less its last line, the period written in).
+    QString planConceptosSinOrden();
     // The texts printed by an object on a page (0-based), in the order they were laid out.
     QStringList textos(int pagina, const QString &objeto) const;
     // The current text of an object, as the next band that shows it would print it.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class EmpleadosDFasquel : public testing::TestWithParam<ScratchDatabase::Backend>
@@ -92,6 +94,40 @@ TEST_P(EmpleadosDFasquel, CommandLineFragmentOnTheFirstOpeningOnly)
     modulo.cambiarEmpresa();
     EXPECT_EQ(dm.QryEmpleado->SQL().at(24), QStringLiteral(" AND a.cod_empr = 1"));
     EXPECT_TRUE(dm.QryEmpleado->IsEmpty());
+}
+
+// The list comes by employee and contract on both backends, whatever conditions follow the
+// stored statement (the company, a query by example, the host's fragment); a fragment that
+// orders the list itself keeps its order.
+TEST_P(EmpleadosDFasquel, ListComesByEmployeeAndContractWhateverItsConditions)
+{
+    VX_REQUIERE_BACKEND(modulo);
+    TDtmFasquel &dm = modulo.dm();
+    auto claves = [&dm] {
+        QVector<std::pair<double, QString>> filas;
+        for (dm.QryEmpleado->First(); !dm.QryEmpleado->Eof(); dm.QryEmpleado->Next())
+            filas.append({dm.QryEmpleado->FieldByName(QStringLiteral("cod_empl")).AsFloat(),
+                          dm.QryEmpleado->FieldByName(QStringLiteral("nro_cont")).AsString()});
+        return filas;
+    };
+    for (const QString &condiciones :
+         {QStringLiteral(" AND a.cod_empr = 1"),
+          QStringLiteral(" AND a.cod_empr = 1 AND (B.TIP_SALA = 'F' OR B.ROT_TURN = 'S')"),
+          QStringLiteral(" AND a.cod_empl > 0")}) {
+        SCOPED_TRACE(condiciones.toStdString());
+        modulo.seleccionar(condiciones);
+        const auto filas = claves();
+        ASSERT_GT(filas.size(), 3);
+        EXPECT_TRUE(std::is_sorted(filas.begin(), filas.end()));
+    }
+    modulo.forma().parametros = {"a", "b", "c", "SQL AND a.cod_empr = 1 ORDER BY B.NRO_CONT DESC"};
+    gBoSqlParam = true;
+    modulo.cambiarEmpresa();
+    QStringList contratos;
+    for (const auto &fila : claves())
+        contratos << fila.second;
+    ASSERT_GT(contratos.size(), 3);
+    EXPECT_TRUE(std::is_sorted(contratos.rbegin(), contratos.rend()));
 }
 
 TEST_P(EmpleadosDFasquel, CommandLineParameterLosesItsFirstThreeCharactersOnlyWithSql)

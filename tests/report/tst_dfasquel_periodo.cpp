@@ -53,9 +53,25 @@ TEST_P(PeriodoDFasquel, PeriodThatHoldsTheDateOnItsFirstAndLastDay)
         EXPECT_EQ(fin, fechaPrueba(QStringLiteral("2026-12-31")));
     }
     const QStringList sql = modulo.forma().QryGeneral().SQL();
-    ASSERT_EQ(sql.size(), 6);
+    ASSERT_EQ(sql.size(), 7);
     EXPECT_EQ(sql.at(2), QStringLiteral("WHERE COD_EMPR = 1"));
     EXPECT_EQ(sql.at(3), QStringLiteral("  AND COD_PARE = 1"));
+    EXPECT_EQ(sql.at(6), QStringLiteral("ORDER BY FEC_DESD"));
+}
+
+// Two periods that both hold the date: the earlier one, whatever order the rows are stored
+// in (the later-written one starts first).
+TEST_P(PeriodoDFasquel, OverlappingPeriodsGiveTheEarlierOne)
+{
+    VX_REQUIERE_BACKEND(modulo);
+    modulo.base().exec(QStringLiteral(
+        "INSERT INTO NM_PERIO (COD_EMPR, COD_PARE, FEC_DESD, FEC_HAST) VALUES "
+        "(1, 1, '2026-11-16 00:00:00', '2026-12-15 00:00:00')"));
+    gDtFecCesan = fechaPrueba(QStringLiteral("2026-12-10"));
+    TDateTime inicio = 0, fin = 0;
+    modulo.dm().CalcularFechasPeriodo(1, inicio, fin);
+    EXPECT_EQ(inicio, fechaPrueba(QStringLiteral("2026-11-16")));
+    EXPECT_EQ(fin, fechaPrueba(QStringLiteral("2026-12-15")));
 }
 
 TEST_P(PeriodoDFasquel, EveryCallRunsItsOwnDateAndNoPeriodKeepsTheOutputs)
@@ -92,7 +108,8 @@ TEST_P(PeriodoDFasquel, QuantityWrapperOnlyForSqlServerAndSybase)
         modulo.prepararCorrida(QStringLiteral("2026-12-26"));
         EXPECT_EQ(gStDriverBD, c.driver);
         const QStringList sql = dm.QryPrenoIngYEgr->SQL();
-        ASSERT_EQ(sql.size(), 22);
+        ASSERT_EQ(sql.size(), 23);
+        EXPECT_EQ(sql.at(22), QStringLiteral("ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11"));
         EXPECT_EQ(sql.at(2), c.envuelve
                                  ? QStringLiteral("convert(Float, SUM(A.CAN_ACUM) ) AS CAN_ACUM")
                                  : QStringLiteral("SUM(A.CAN_ACUM)  AS CAN_ACUM"));

@@ -264,20 +264,77 @@ TEST_P(Reporte, EveryOneLineTextFitsItsBox)
 }
 
 // The prepared pages of two employees, one of them with a second severance record, compared
-// with the golden dump (SQLite: the run's concept query has no order, and SQLite's UNION
-// gives a stable one).
+// with the golden dump: the same file on both backends, before and after the tables are
+// analysed. With its statistics PostgreSQL hashes the run's concept union, whose rows then
+// come in the plan's order unless the statement orders them.
 TEST_P(Reporte, GoldenDumpOfTwoEmployees)
 {
     VX_REQUIERE_BACKEND(reporte);
-    if (GetParam() != ScratchDatabase::Sqlite)
-        GTEST_SKIP() << "el orden de los conceptos solo es fijo en SQLite";
     reporte.ejecutar(QStringLiteral(
         "UPDATE NM_CESAN SET VAL_CESA = 2500.5, DIA_TRAB = 340, DIA_NOTR = 20 WHERE COD_EMPR = 1"
         " AND COD_EMPL = 31567890 AND TIP_CESA = 'D'"));
-    reporte.correr(kDosEmpleados);
-    reporte.rpt().setPrintDateTime(QDateTime(QDate(2026, 12, 26), QTime(9, 30)));
-    ASSERT_TRUE(reporte.preparar());
-    expectGolden(QStringLiteral("dos_empleados.txt"), reporte.rpt().dumpPreparedPages());
+    for (bool analizadas : {false, true}) {
+        SCOPED_TRACE(analizadas ? "tablas analizadas" : "sin estadísticas");
+        if (analizadas)
+            reporte.ejecutar(QStringLiteral("ANALYZE"));
+        reporte.correr(kDosEmpleados);
+        if (analizadas && GetParam() == ScratchDatabase::Postgres)
+            EXPECT_TRUE(reporte.planConceptosSinOrden().contains(QLatin1String("HashAggregate")))
+                << reporte.planConceptosSinOrden().toStdString();
+        reporte.rpt().setPrintDateTime(QDateTime(QDate(2026, 12, 26), QTime(9, 30)));
+        ASSERT_TRUE(reporte.preparar());
+        expectGolden(QStringLiteral("dos_empleados.txt"), reporte.rpt().dumpPreparedPages());
+    }
+}
+
+// A generated company of a few hundred contracts, the whole of it, prints the same pages on
+// PostgreSQL as on SQLite, before and after PostgreSQL analyses its tables: the look-ups of a
+// contract's first concept row, record or account take the same one, and the lines come in
+// the same order.
+TEST(ReporteMotores, AGeneratedCompanyPrintsTheSamePagesOnBothBackends)
+{
+    if (!ScratchDatabase::backendAvailable(ScratchDatabase::Postgres))
+        GTEST_SKIP() << "PostgreSQL no disponible";
+    FormatSettings() = colombianFormatSettings();
+    vxdb::GeneratorOptions datos;
+    datos.seed = 11;
+    datos.companies = 1;
+    datos.contractsPerCompany = 300;
+    auto paginas = [](ReporteDemo &reporte) {
+        reporte.correr(QStringLiteral(" AND a.cod_empr = 1"));
+        reporte.rpt().setPrintDateTime(QDateTime(QDate(2026, 12, 26), QTime(9, 30)));
+        EXPECT_TRUE(reporte.preparar());
+        return reporte.rpt().dumpPreparedPages().split(QLatin1Char('\n'));
+    };
+    QStringList enSqlite;
+    {
+        ReporteDemo sqlite(ScratchDatabase::Sqlite, datos);
+        ASSERT_TRUE(sqlite.listo());
+        enSqlite = paginas(sqlite);
+    }
+    ASSERT_GT(enSqlite.size(), 10000);
+    ReporteDemo pg(ScratchDatabase::Postgres, datos);
+    ASSERT_TRUE(pg.listo());
+    for (bool analizadas : {false, true}) {
+        SCOPED_TRACE(analizadas ? "tablas analizadas" : "sin estadísticas");
+        if (analizadas)
+            pg.ejecutar(QStringLiteral("ANALYZE"));
+        const QStringList enPg = paginas(pg);
+        if (analizadas)
+            EXPECT_TRUE(pg.planConceptosSinOrden().contains(QLatin1String("HashAggregate")));
+        ASSERT_EQ(enPg.size(), enSqlite.size());
+        int distintas = 0;
+        for (int i = 0; i < enPg.size(); ++i) {
+            if (enPg.at(i) == enSqlite.at(i))
+                continue;
+            if (++distintas == 1)
+                ADD_FAILURE() << "línea " << i + 1 << "\n  SQLite:     "
+                              << enSqlite.at(i).toStdString()
+                              << "\n  PostgreSQL: " << enPg.at(i).toStdString();
+        }
+        EXPECT_EQ(distintas, 0);
+    }
+    resetFormatSettings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Reporte, testing::ValuesIn(backendsPrueba()), nombreBackend);

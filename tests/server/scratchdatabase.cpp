@@ -108,16 +108,21 @@ QVariant ScratchDatabase::scalar(const QString &sql) const
 
 bool ScratchDatabase::loadDemo() const
 {
+    vxdb::GeneratorOptions options;
+    options.demo = true;
+    return load(options);
+}
+
+bool ScratchDatabase::load(const vxdb::GeneratorOptions &options) const
+{
     QSqlDatabase db = m_direct;
     QString error;
     if (!vxdb::createSchema(db, &error)) {
         ADD_FAILURE() << "schema: " << error.toStdString();
         return false;
     }
-    vxdb::GeneratorOptions options;
-    options.demo = true;
     if (!vxdb::generate(db, options, &error)) {
-        ADD_FAILURE() << "demo data: " << error.toStdString();
+        ADD_FAILURE() << "data: " << error.toStdString();
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generatoroptions.h"
 #include "sqlappserver.h"
 
 #include <QSqlDatabase>
@@ -30,6 +31,8 @@ public:
     void exec(const QString &sql) const;         // fails the test on error
     // Creates the schema and writes the demo data; on error fails the test and answers false.
     bool loadDemo() const;
+    // The same with the data those options generate (a company of its own size, seed...).
+    bool load(const vxdb::GeneratorOptions &options) const;
     QVariant scalar(const QString &sql) const;    // the first column of the first row
 
 private:

@@ -208,6 +208,44 @@ TEST(SqlText, BackendRewrites)
     }
 }
 
+// PostgreSQL puts NULL after the values and SQLite before them: every sort key says where,
+// as SQLite has it (after them in a descending order); a key that says so itself, or sorts
+// by an operator, stays. Without a catalogue no key is known to be a text.
+TEST(SqlText, PostgresSortsNullsWhereSqliteDoes)
+{
+    const struct
+    {
+        const char *sql;
+        const char *pg;
+    } cases[] = {
+        {"SELECT A FROM T ORDER BY A", "SELECT A FROM T ORDER BY A NULLS FIRST"},
+        {"SELECT A FROM T ORDER BY A DESC, B asc", "SELECT A FROM T ORDER BY A DESC NULLS LAST, "
+                                                    "B asc NULLS FIRST"},
+        {"SELECT A FROM T ORDER BY A NULLS LAST, B USING <",
+         "SELECT A FROM T ORDER BY A NULLS LAST, B USING <"},
+        {"SELECT A, B FROM T ORDER BY 2, 1 LIMIT 3",
+         "SELECT A, B FROM T ORDER BY 2 NULLS FIRST, 1 NULLS FIRST LIMIT 3"},
+        {"SELECT ROW_NUMBER() OVER (PARTITION BY A ORDER BY B DESC) FROM T",
+         "SELECT ROW_NUMBER() OVER (PARTITION BY A ORDER BY B DESC NULLS LAST) FROM T"},
+        {"SELECT X FROM (SELECT A AS X FROM T ORDER BY A LIMIT 1) P ORDER BY X",
+         "SELECT X FROM (SELECT A AS X FROM T ORDER BY A NULLS FIRST LIMIT 1) P "
+         "ORDER BY X NULLS FIRST"},
+        {"SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY 1",
+         "SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY 1 NULLS FIRST"},
+        {"SELECT A FROM T WHERE B = 'ORDER BY X'", "SELECT A FROM T WHERE B = 'ORDER BY X'"},
+        {"SELECT A FROM T ORDER BY", "SELECT A FROM T ORDER BY"},
+        {"SELECT A FROM T ORDER BY (", "SELECT A FROM T ORDER BY ( NULLS FIRST"},
+    };
+    TSqliteDialect sqlite;
+    TPgSqlDialect pg;
+    for (const auto &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(pg.prepare(sql, "MSSQL").text.simplified().toStdString(), c.pg) << c.sql;
+        EXPECT_EQ(sqlite.prepare(sql, "MSSQL").text.simplified().toStdString(),
+                  sql.simplified().toStdString()) << c.sql;
+    }
+}
+
 TEST(SqlText, DateParametersBindAsStoredText)
 {
     TSqliteDialect sqlite;

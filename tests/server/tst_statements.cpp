@@ -115,7 +115,8 @@ QStringList concepts(const QString &prefix, const QString &suffix)
             "  AND A.FEC_ACUM >= :P_FEC_INIC",
             "  AND A.FEC_ACUM <= :P_FEC_FINA",
             "GROUP BY COD_EMPL, NRO_CONT, A.COD_CONC, TIP_CONC, NOM_CONC, A.NUM_DIAS, "
-            "A.FEC_INIC, A.FEC_ACUM"};
+            "A.FEC_INIC, A.FEC_ACUM",
+            "ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11"};
 }
 
 QStringList daySum(const char *table, const char *list)
@@ -142,10 +143,12 @@ QVector<Statement> statements()
                                                    QMetaType::QDateTime}};
     QVector<Statement> s = {
         {"QryEmpleado",
-         employeeList() + QStringList{" AND a.cod_empr = 1", " AND a.cod_empl = -1 "},
+         employeeList() + QStringList{" AND a.cod_empr = 1", " AND a.cod_empl = -1 ",
+                                      "ORDER BY A.COD_EMPL, B.NRO_CONT"},
          {}, {"COD_EMPL", "NRO_CONT", "FEC_INGR", "ROT_TURN", "COD_PARE"}, 0},
-        {"QryEmpleado (consulta)", employeeList() + QStringList{" AND a.cod_empr = 1"}, {},
-         {"COD_EMPL", "NRO_CONT", "FEC_INGR", "ROT_TURN", "COD_PARE"}, 10},
+        {"QryEmpleado (consulta)",
+         employeeList() + QStringList{" AND a.cod_empr = 1", "ORDER BY A.COD_EMPL, B.NRO_CONT"},
+         {}, {"COD_EMPL", "NRO_CONT", "FEC_INGR", "ROT_TURN", "COD_PARE"}, 10},
         {"QryBiCargo", {"SELECT ", "  COD_EMPR, COD_CARG, NOM_CARG", "FROM ", "  BI_CARGO",
                         "WHERE ", "  COD_EMPR = :P_COD_EMPR AND", "  COD_CARG = :P_COD_CARG"},
          company() + QVector<Param>{{"P_COD_CARG", "ANANOM", QMetaType::QString}},
@@ -183,7 +186,8 @@ QVector<Statement> statements()
          {"RMT_DIAS", "FEC_DESD", "FEC_HAST", "NUM_DIAS", "INT_CONT", "CAS_CONT"}, 0},
         {"CalcularFechasPeriodo", {"SELECT FEC_DESD, FEC_HAST", "FROM NM_PERIO",
                                    "WHERE COD_EMPR = 1", "  AND COD_PARE = 1",
-                                   "  AND FEC_DESD <= :FECDESD", "  AND FEC_HAST >= :FECHAST"},
+                                   "  AND FEC_DESD <= :FECDESD", "  AND FEC_HAST >= :FECHAST",
+                                   "ORDER BY FEC_DESD"},
          {{"FECDESD", kSettlement, QMetaType::QDateTime},
           {"FECHAST", kSettlement, QMetaType::QDateTime}}, {"FEC_DESD", "FEC_HAST"}, 1},
         {"QryPrenoIngYEgr", concepts("", ""),
@@ -205,13 +209,14 @@ QVector<Statement> statements()
                         " POR_INTE, VAL_INTE, VAL_CESA FROM NM_CESAN",
                         "WHERE COD_EMPR = :P_COD_EMPR AND COD_EMPL = :P_COD_EMPL",
                         "  AND NRO_CONT = :P_NRO_CONT AND FEC_CESA = :P_FEC_PAGO",
-                        "  AND TIP_CESA = 'D'"},
+                        "  AND TIP_CESA = 'D'", "ORDER BY RMT_CESA"},
          key() + settlementAsPago, {"FEC_DESD", "DIA_TRAB", "VAL_CESA"}, 1},
         {"QryNmCuent", {"SELECT A.NOM_ENTI FROM NM_ENTID A, NM_CUENT B",
                         "WHERE A.COD_EMPR = B.COD_EMPR AND A.TIP_ENTI = B.TIP_ENTI",
                         "  AND A.COD_ENTI = B.COD_ENTI AND A.COD_SUCU = 0",
                         "  AND B.COD_EMPR = :P_COD_EMPR AND B.COD_EMPL = :P_COD_EMPL",
-                        "  AND B.NRO_CONT = :P_NRO_CONT AND B.TIP_ENTI = :P_TIP_ENTI"},
+                        "  AND B.NRO_CONT = :P_NRO_CONT AND B.TIP_ENTI = :P_TIP_ENTI",
+                        "ORDER BY B.COD_ENTI, B.COD_SUCU"},
          key() + QVector<Param>{{"P_TIP_ENTI", "EPS", QMetaType::QString}}, {"NOM_ENTI"}, 1},
         {"QryGnTexpr", {"SELECT SEC_CUEN, TEX_PROG FROM GN_TEXPR",
                         "WHERE COD_EMPR = :P_COD_EMPR AND COD_PROG = :P_COD_PROG",
@@ -222,26 +227,28 @@ QVector<Statement> statements()
         {"QryBasSuel", {"SELECT VAL_BASE FROM NM_BASES",
                         "WHERE COD_EMPR = :P_COD_MEPR AND COD_EMPL = :P_COD_EMPL",
                         "  AND NRO_CONT = :P_NRO_CONT AND PRO_CESO = 'C'",
-                        "  AND FEC_LIQU = :P_FEC_LIQU AND COD_CONC = :P_COD_CONC"},
+                        "  AND FEC_LIQU = :P_FEC_LIQU AND COD_CONC = :P_COD_CONC",
+                        "ORDER BY CON_LIQU"},
          key("P_COD_MEPR") + settlementAsLiqu
              + QVector<Param>{{"P_COD_CONC", 100, QMetaType::Short}}, {"VAL_BASE"}, 1},
         {"QryVaOtCo", {"SELECT VAL_BASE FROM NM_BASES",
                        "WHERE COD_EMPR = :P_COD_MEPR AND COD_EMPL = :P_COD_EMPL",
                        "  AND NRO_CONT = :P_NRO_CONT AND PRO_CESO = 'C'",
-                       "  AND FEC_LIQU = :P_FEC_LIQU AND COD_CONC IN (131, 133)"},
+                       "  AND FEC_LIQU = :P_FEC_LIQU AND COD_CONC IN (131, 133)",
+                       "ORDER BY CON_LIQU, COD_CONC"},
          key("P_COD_MEPR") + settlementAsLiqu, {"VAL_BASE"}, 0},
         {"QryValCesan", {"SELECT SUE_BASI, SAL_VARI FROM NM_CESAN",
                          "WHERE COD_EMPR = :P_COD_MEPR AND COD_EMPL = :P_COD_EMPL",
                          "  AND NRO_CONT = :P_NRO_CONT AND TIP_CESA = 'D'",
-                         "  AND FEC_CESA = :P_FEC_PAGO"},
+                         "  AND FEC_CESA = :P_FEC_PAGO", "ORDER BY RMT_CESA"},
          key("P_COD_MEPR", kEmployeeS, kContractS) + settlementAsPago,
          {"SUE_BASI", "SAL_VARI"}, 1},
-        {"Sentencia A", {"SELECT MAX(FEC_FINA) AS FEC_FINA", "FROM NM_ACUMU",
+        {"Sentencia A", {"SELECT MAX(FEC_FINA) AS FEC_FINA, 1 AS ORDEN", "FROM NM_ACUMU",
                          "WHERE COD_EMPR = :P_COD_EMPR", "  AND COD_EMPL = :P_COD_EMPL",
                          "  AND NRO_CONT = :P_NRO_CONT", "  UNION ALL( ",
-                         "SELECT MAX(FEC_FINA) AS FEC_FINA", "FROM NM_PRENO",
+                         "SELECT MAX(FEC_FINA) AS FEC_FINA, 2 AS ORDEN", "FROM NM_PRENO",
                          "WHERE COD_EMPR = :P_COD_EMPR", "  AND COD_EMPL = :P_COD_EMPL",
-                         "  AND NRO_CONT = :P_NRO_CONT )"},
+                         "  AND NRO_CONT = :P_NRO_CONT )", "ORDER BY ORDEN"},
          key("P_COD_EMPR", kEmployeeS, kContractS), {"FEC_FINA"}, 2},
         {"Sentencia B acumulado +", daySum("NM_ACUMU", kPositive), roadS, {"CAN_ACUM"}, 1},
         {"Sentencia B acumulado -", daySum("NM_ACUMU", "540,541,542"), roadS, {"CAN_ACUM"}, 1},
@@ -272,7 +279,8 @@ QVector<Statement> statements()
                       "  AND E.COD_ENTI = C.COD_ENTI AND E.COD_SUCU = C.COD_SUCU",
                       "  AND C.COD_EMPR = :P_COD_EMPR AND C.COD_EMPL = :P_COD_EMPL",
                       "  AND C.NRO_CONT = :P_NRO_CONT AND UPPER(C.TIP_ENTI) = UPPER('BAN')",
-                      "  AND C.COD_SUCU <> 0"}, key(), {"NOM_ENTI", "NRO_CUEN"}, 1},
+                      "  AND C.COD_SUCU <> 0", "ORDER BY C.TIP_ENTI, C.COD_ENTI, C.COD_SUCU"},
+         key(), {"NOM_ENTI", "NRO_CUEN"}, 1},
         {"QryNmBasesVacaciones", {"SELECT A.COD_CONC, A.VAL_BASE, B.TIP_CONC",
                                   "FROM NM_BASES A, NM_CONCE B",
                                   "WHERE A.COD_EMPR = :P_COD_EMPR AND A.COD_EMPL = :P_COD_EMPL",
@@ -298,23 +306,26 @@ QVector<Statement> statements()
          {"BAS_LIQU", "COD_CONC"}, 1},
         {"QryLVacac", {"SELECT FEC_CAU1, FEC_CAU2, PRO_VARI, ULT_SUEL FROM NM_VACAC",
                        "WHERE COD_EMPR = :P_COD_EMPR AND COD_EMPL = :P_COD_EMPL",
-                       "  AND NRO_CONT = :P_NRO_CONT AND FEC_PAGO = :P_FEC_PAGO"},
+                       "  AND NRO_CONT = :P_NRO_CONT AND FEC_PAGO = :P_FEC_PAGO",
+                       "ORDER BY FEC_CAU1"},
          key() + settlementAsPago, {"FEC_CAU1", "FEC_CAU2", "PRO_VARI", "ULT_SUEL"}, 1},
         {"QryLPrima", {"SELECT TIP_PRIM, COD_CONC, FEC_DESD, FEC_HAST, DIA_LABO, VAL_PRIM,",
                        " BAS_LIQU FROM NM_PRIMA",
                        "WHERE COD_EMPR = :P_COD_MEPR AND COD_EMPL = :P_COD_EMPL",
                        "  AND NRO_CONT = :P_NRO_CONT AND FEC_PAGO = :P_FEC_PAGO",
-                       "  AND TIP_LPRI = 'D'"}, key("P_COD_MEPR") + settlementAsPago,
+                       "  AND TIP_LPRI = 'D'", "ORDER BY COD_CONC"},
+         key("P_COD_MEPR") + settlementAsPago,
          {"TIP_PRIM", "FEC_DESD", "DIA_LABO", "BAS_LIQU"}, 1},
         {"QryNmExvac", {"SELECT COD_CONC, FEC_DESD, FEC_HAST, DIA_LABO, BAS_LIQU, VAL_CONC",
                         "FROM NM_EXVAC",
                         "WHERE COD_EMPR = :P_COD_EMPR AND COD_EMPL = :P_COD_EMPL",
-                        "  AND NRO_CONT = :P_NRO_CONT AND FEC_PAGO = :P_FEC_PAGO"},
+                        "  AND NRO_CONT = :P_NRO_CONT AND FEC_PAGO = :P_FEC_PAGO",
+                        "ORDER BY COD_CONC"},
          key() + settlementAsPago, {"COD_CONC", "VAL_CONC"}, 0},
         {"QryLCesan", {"SELECT FEC_DESD, FEC_HAST FROM NM_CESAN",
                        "WHERE COD_EMPR = :P_COD_EMPR AND COD_EMPL = :P_COD_EMPL",
                        "  AND NRO_CONT = :P_NRO_CONT AND FEC_CESA = :P_FEC_PAGO",
-                       "  AND TIP_CESA = 'D'"}, key() + settlementAsPago,
+                       "  AND TIP_CESA = 'D'", "ORDER BY RMT_CESA"}, key() + settlementAsPago,
          {"FEC_DESD", "FEC_HAST"}, 1},
         {"QrySumCesan", {"SELECT",
                          "{IF MSSQL} CAST(COD_EMPL AS DECIMAL(13,0)) AS COD_EMPL,  {FI}",
@@ -337,7 +348,8 @@ QVector<Statement> statements()
                          "  AND FEC_DESD >= :P_FEC_INIC AND FEC_DESD <= :P_FEC_FINA",
                          "  AND COD_EMPL = :P_COD_EMPL2 AND NRO_CONT = :P_NRO_CONT2",
                          "  AND RMT_CESA <= :P_RMT_CESA2",
-                         "GROUP BY COD_EMPL, NRO_CONT) P"},
+                         "GROUP BY COD_EMPL, NRO_CONT) P",
+                         "ORDER BY COD_EMPL, NRO_CONT, SUM_CESA, SUM_INTE, SUM_PCES, SUM_PINT"},
          {{"P_COD_EMPR1", kCompany, QMetaType::Short},
           {"P_FEC_HAST", kPeriodEnd, QMetaType::QDateTime},
           {"P_COD_EMPL1", kEmployee, QMetaType::Double},
@@ -448,7 +460,8 @@ QString canonical(const QVariant &v)
     }
 }
 
-QStringList canonicalRows(const TProviderResult &r)
+// The rows as texts; sorted, unless the statement orders them itself.
+QStringList canonicalRows(const TProviderResult &r, bool ordered = false)
 {
     QStringList rows;
     for (const auto &row : r.rows) {
@@ -457,7 +470,8 @@ QStringList canonicalRows(const TProviderResult &r)
             cells << canonical(v);
         rows << cells.join(u'|');
     }
-    std::sort(rows.begin(), rows.end());
+    if (!ordered)
+        std::sort(rows.begin(), rows.end());
     return rows;
 }
 
@@ -486,6 +500,9 @@ protected:
                  "COD_USUA, COD_PROG, FEC_PROC, RMT_THRD, TXT_ERRO) VALUES ('ADMIN', "
                  "'2026-12-26 08:00:00', 'A', 1, 7, 'admin   ', 'VFasquel', "
                  "'2026-12-26 00:00:00', 0, 'un error')");
+        // With statistics the planners choose as they would on a database in use (a hashed
+        // UNION on PostgreSQL).
+        db->exec("ANALYZE");
         return db;
     }
 
@@ -547,7 +564,9 @@ TEST_F(Statements, EveryStatementRunsAndBothBackendsAgree)
             if (!(integral(ca.type) && integral(cb.type)) && !untyped)
                 EXPECT_EQ(ca.type, cb.type) << ca.name.toStdString();
         }
-        EXPECT_EQ(canonicalRows(a), canonicalRows(b));
+        // An ordered statement answers its rows in the same order on both.
+        const bool ordered = s.lines.last().startsWith(QLatin1String("ORDER BY"));
+        EXPECT_EQ(canonicalRows(a, ordered), canonicalRows(b, ordered));
     }
 }
 
