@@ -180,7 +180,9 @@ TEST(SqlText, BackendRewrites)
          "SELECT SUM(CASE WHEN A > 0 AND vx_numero(B, 'B', 'T') * 2 < C THEN 1 END) AS "
          "\"SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END)\", SUM(vx_numero(X, 'X', 'T')) OVER "
          "(ORDER BY Y) AS \"SUM(X) OVER (ORDER BY Y)\" FROM T",
-         "SELECT SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END), SUM(X) OVER (ORDER BY Y) FROM T"},
+         // PostgreSQL puts NULL first in a window's order too, as SQLite does
+         "SELECT SUM(CASE WHEN A > 0 AND B * 2 < C THEN 1 END), SUM(X) OVER (ORDER BY Y NULLS "
+         "FIRST) FROM T"},
         {"SET T = T || CHR(13)||CHR(10) || :P", "SET T = T || char(13)||char(10) || ?",
          "SET T = T || CHR(13)||CHR(10) || ?"},
         {"SET T = CAST(T AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) + :P",
