@@ -250,6 +250,41 @@ private:
     bool m_detenido = false;
 };
 
+// The host on PostgreSQL through the proxy, as the batch road of the demo's company on
+// 26/12/2026 into pdf. The proxy answers in this process's event loop, so the host's end is
+// waited for in one.
+Corrida anfitrionPorServidor(const ServidorQueSeDetiene &pServidor,
+                             const TSqlConnectionSettings &pDatos, const QString &pStEmpresa,
+                             const QString &pStPdf)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    QEventLoop espera;
+    QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+    QTimer::singleShot(120000, &espera, &QEventLoop::quit);
+    p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
+            {QStringLiteral("--protocolo"), QStringLiteral("PGSQL"), QStringLiteral("--servidor"),
+             QStringLiteral("127.0.0.1:%1").arg(pServidor.puerto()), QStringLiteral("--alias"),
+             pDatos.databaseName, QStringLiteral("--usuario"), pDatos.user,
+             QStringLiteral("--empresa"), pStEmpresa, QStringLiteral("--fecha"),
+             QStringLiteral("26/12/2026"), QStringLiteral("--todos"), QStringLiteral("--pdf"),
+             pStPdf});
+    espera.exec();
+    Corrida r;
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.salida = QString::fromLocal8Bit(p.readAllStandardOutput())
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.errores = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
 } // namespace
 
 TEST_F(LoteAnfitrion, TheRunEndsInTheSummaryOnStandardOutputAndThePdf)
@@ -788,28 +823,13 @@ TEST_F(LoteAnfitrion, AServerThatStopsWhileTheReportIsPreparedNeverEndsInSuccess
     viejo.write("%PDF-1.4 el reporte de ayer");
     viejo.close();
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    QEventLoop espera;
-    QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
-    QTimer::singleShot(120000, &espera, &QEventLoop::quit);
-    p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
-            {QStringLiteral("--protocolo"), QStringLiteral("PGSQL"), QStringLiteral("--servidor"),
-             QStringLiteral("127.0.0.1:%1").arg(servidor.puerto()), QStringLiteral("--alias"),
-             datos.databaseName, QStringLiteral("--usuario"), datos.user,
-             QStringLiteral("--empresa"), QStringLiteral("2"), QStringLiteral("--fecha"),
-             QStringLiteral("26/12/2026"), QStringLiteral("--todos"), QStringLiteral("--pdf"),
-             pdf});
-    espera.exec();
-    ASSERT_EQ(p.state(), QProcess::NotRunning) << "the host did not end";
-    const QStringList salida = QString::fromLocal8Bit(p.readAllStandardOutput())
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+    const Corrida r = anfitrionPorServidor(servidor, datos, QStringLiteral("2"), pdf);
+    ASSERT_NE(r.codigo, -1) << "the host did not end";
+    const QStringList &salida = r.salida;
+    const QString &errores = r.errores;
 
     EXPECT_TRUE(servidor.detenido());
-    EXPECT_EQ(p.exitCode(), 1) << errores.toStdString();
+    EXPECT_EQ(r.codigo, 1) << errores.toStdString();
     ASSERT_EQ(salida.size(), 3) << salida.join('|').toStdString() << errores.toStdString();
     EXPECT_EQ(salida[1], QStringLiteral("Registros procesados: 10 de 10"));
     EXPECT_TRUE(salida[2].startsWith(QStringLiteral("No se generó el reporte: Se perdió la "
@@ -894,28 +914,13 @@ TEST_F(LoteAnfitrion, AServerThatStopsAtTheStartOfTheRunGivesOneMessage)
         viejo.write("%PDF-1.4 el reporte de ayer");
         viejo.close();
 
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        p.setProcessEnvironment(env);
-        QEventLoop espera;
-        QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
-        QTimer::singleShot(120000, &espera, &QEventLoop::quit);
-        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
-                {QStringLiteral("--protocolo"), QStringLiteral("PGSQL"),
-                 QStringLiteral("--servidor"),
-                 QStringLiteral("127.0.0.1:%1").arg(servidor.puerto()),
-                 QStringLiteral("--alias"), datos.databaseName, QStringLiteral("--usuario"),
-                 datos.user, QStringLiteral("--empresa"), QStringLiteral("1"),
-                 QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
-                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
-        espera.exec();
-        ASSERT_EQ(p.state(), QProcess::NotRunning) << nombre << ": the host did not end";
-        const QString salida = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QString errores = QString::fromLocal8Bit(p.readAllStandardError());
+        const Corrida r = anfitrionPorServidor(servidor, datos, QStringLiteral("1"), pdf);
+        ASSERT_NE(r.codigo, -1) << nombre << ": the host did not end";
+        const QString salida = r.salida.join(QLatin1Char('\n'));
+        const QString &errores = r.errores;
 
         EXPECT_TRUE(servidor.detenido()) << nombre;
-        EXPECT_EQ(p.exitCode(), 1) << nombre << ": " << errores.toStdString();
+        EXPECT_EQ(r.codigo, 1) << nombre << ": " << errores.toStdString();
         EXPECT_TRUE(salida.isEmpty()) << nombre << ": " << salida.toStdString();
         // One line, whole: no second message, no carriage return eating its start.
         const QStringList lineas = errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
