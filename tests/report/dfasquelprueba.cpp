@@ -1,5 +1,6 @@
 #include "dfasquelprueba.h"
 
+#include "clientdataset.h"
 #include "generator.h"
 #include "schema.h"
 
@@ -121,4 +122,13 @@ std::string nombreBackend(const testing::TestParamInfo<ScratchDatabase::Backend>
 TDateTime fechaPrueba(const QString &isoDate)
 {
     return fromQDate(QDate::fromString(isoDate, Qt::ISODate));
+}
+
+QStringList ModuloDemo::errores()
+{
+    QStringList out;
+    TClientDataSet &e = *m_gnLibre->CdsRptErrores;
+    for (e.First(); !e.Eof(); e.Next())
+        out << e.FieldByName(QStringLiteral("TXT_ERRO")).AsString();
+    return out;
 }

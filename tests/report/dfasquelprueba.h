@@ -119,6 +119,8 @@ public:
     {
         return m_contador->aperturas.value(proveedor);
     }
+    // The texts of the run's error list, in order.
+    QStringList errores();
 
 private:
     std::unique_ptr<ScratchDatabase> m_base;

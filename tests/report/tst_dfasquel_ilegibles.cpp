@@ -52,14 +52,7 @@ protected:
             filas.sort();
         return out;
     }
-    QStringList errores()
-    {
-        QStringList out;
-        TClientDataSet &e = *modulo.gnLibre().CdsRptErrores;
-        for (e.First(); !e.Eof(); e.Next())
-            out << e.FieldByName(QStringLiteral("TXT_ERRO")).AsString();
-        return out;
-    }
+    QStringList errores() { return modulo.errores(); }
     void dejarIlegible(const QString &tabla, const QString &columnas, const QString &contrato)
     {
         QStringList asignaciones;

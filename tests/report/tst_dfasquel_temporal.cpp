@@ -32,14 +32,7 @@ protected:
                            t.FieldByName(QStringLiteral("NRO_CONT")).AsString()});
         return out;
     }
-    QStringList errores()
-    {
-        QStringList out;
-        TClientDataSet &e = *modulo.gnLibre().CdsRptErrores;
-        for (e.First(); !e.Eof(); e.Next())
-            out << e.FieldByName(QStringLiteral("TXT_ERRO")).AsString();
-        return out;
-    }
+    QStringList errores() { return modulo.errores(); }
 };
 
 const QString kTresContratos = QStringLiteral(
