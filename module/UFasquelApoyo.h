@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "variant.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@ namespace ufasquel {
 TDtmFasquel &dtmFasquel();   // raises when the report data module is not created
 TDtmGnLibre &dtmGnLibre();   // raises when the general library is not loaded
 int16_t codigoEmpresa();
+TVariantArray soloEmpresa();   // the company alone, as the company's queries take it
 QString mensajeDe(const std::exception &error);
 QString mensajeActual();      // only inside a catch block
 
