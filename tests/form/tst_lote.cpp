@@ -190,6 +190,19 @@ protected:
         ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
     }
 
+    // The batch road of company 1 on 26/12/2026 into pdf, started and left running, for the
+    // tests that stop it.
+    void arrancarLote(QProcess &p, const QString &pdf) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
+                {QStringLiteral("--alias"), m_base, QStringLiteral("--empresa"),
+                 QStringLiteral("1"), QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
+                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+    }
+
     QString m_carpeta;
     QString m_base;
     QMap<QString, QString> m_entorno;      // variables for the host's environment
@@ -681,13 +694,7 @@ bool escribeEn(qint64 pid, const QString &carpeta)
 TEST_F(LoteAnfitrion, AStopAskedForWhileTheReportIsWrittenKeepsTheOldFileAndSaysSo)
 {
     // Enough contracts for the export to take a while.
-    QProcess gen;
-    gen.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-gendb"),
-              {QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--companies"),
-               QStringLiteral("1"), QStringLiteral("--contracts"), QStringLiteral("600"),
-               QStringLiteral("--sqlite"), m_base, QStringLiteral("--replace")});
-    ASSERT_TRUE(gen.waitForFinished(120000));
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    baseGrande(600);
     const QString carpeta = QFileInfo(m_carpeta + QStringLiteral("/salida")).absoluteFilePath();
     ASSERT_TRUE(QDir().mkpath(carpeta));
     const QString pdf = carpeta + QStringLiteral("/liquidacion.pdf");
@@ -707,13 +714,7 @@ TEST_F(LoteAnfitrion, AStopAskedForWhileTheReportIsWrittenKeepsTheOldFileAndSays
                           Caso{SIGINT, "Ctrl+C, señal 2"}}) {
         SCOPED_TRACE(c.causa);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        p.setProcessEnvironment(env);
-        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
-                {QStringLiteral("--alias"), m_base, QStringLiteral("--empresa"),
-                 QStringLiteral("1"), QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
-                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        arrancarLote(p, pdf);
         ASSERT_TRUE(p.waitForStarted());
         bool visto = false;
         while (!visto && !p.waitForFinished(20))
@@ -773,13 +774,7 @@ TEST_F(LoteAnfitrion, AStopInTheFirstSecondOfARunEndsItWithOneLineAndKeepsTheOld
         SCOPED_TRACE(c.causa);
         escribirArchivo(pdf, viejo);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        p.setProcessEnvironment(env);
-        p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
-                {QStringLiteral("--alias"), m_base, QStringLiteral("--empresa"),
-                 QStringLiteral("1"), QStringLiteral("--fecha"), QStringLiteral("26/12/2026"),
-                 QStringLiteral("--todos"), QStringLiteral("--pdf"), pdf});
+        arrancarLote(p, pdf);
         ASSERT_TRUE(p.waitForStarted());
         bool enCurso = false;
         while (!enCurso && p.state() == QProcess::Running) {
