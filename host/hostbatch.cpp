@@ -164,8 +164,12 @@ int THostBatch::run(QWidget *form) const
     const QString resumen = r.value(QStringLiteral("resumen")).toString();
     if (!resumen.isEmpty())
         escribir(stdout, QString(resumen).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    for (const QString &linea : r.value(QStringLiteral("errores")).toStringList())
-        escribir(stderr, QStringLiteral("vorbax-host: ") + sinEtiquetas(linea));
+    QStringList listados;
+    for (const QString &linea : r.value(QStringLiteral("errores")).toStringList()) {
+        const QString texto = sinEtiquetas(linea);
+        escribir(stderr, QStringLiteral("vorbax-host: ") + texto);
+        listados << texto.simplified();
+    }
     // As the window tells the clerk; how many times the report was prepared says what the
     // employees left out cost the run.
     if (const int omitidos = r.value(QStringLiteral("omitidos")).toInt(); omitidos > 0)
@@ -175,8 +179,11 @@ int THostBatch::run(QWidget *form) const
                              .arg(omitidos)
                              .arg(r.value(QStringLiteral("preparaciones")).toInt()));
     if (r.contains(QStringLiteral("error"))) {
-        escribir(stderr, QStringLiteral("vorbax-host: ")
-                             + r.value(QStringLiteral("error")).toString().simplified());
+        // A failure the run put in its error list (a listing that failed as a whole) is
+        // written once.
+        const QString error = r.value(QStringLiteral("error")).toString().simplified();
+        if (!listados.contains(error))
+            escribir(stderr, QStringLiteral("vorbax-host: ") + error);
         return kFallo;
     }
     if (r.contains(QStringLiteral("pdf")))
