@@ -145,7 +145,8 @@ Variant parseValue(const QString &s, TFieldType t, const QString &field)
             dt = QDateTime::fromString(s, QStringLiteral("yyyyMMdd'T'HH:mm:ss"));
         if (!dt.isValid())
             dt = QDateTime(QDate::fromString(s, QStringLiteral("yyyyMMdd")), QTime(0, 0));
-        if (!dt.isValid())
+        // Qt reads a signed year too; a date-time value holds the years 1 to 9999 only.
+        if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
             throw EDatabaseError(QStringLiteral("Paquete de datos no válido: fecha '%1'").arg(s));
         return Variant::fromDate(fromQDateTime(dt));
     }

@@ -117,6 +117,43 @@ TEST(ClientDataSet, PacketNumbersMustFitTheirColumn)
     EXPECT_THROW(ds.LoadFromXml(packet("i4", QStringLiteral("doce"))), EDatabaseError);
 }
 
+// A date a date-time value cannot hold (Qt reads a signed year) is refused on loading, so
+// that what loads is saved and loads again.
+TEST(ClientDataSet, PacketDatesMustBeDatesOfTheYears1To9999)
+{
+    struct Caso { const char *type; const char *text; bool fits; };
+    const Caso cases[] = {
+        {"date", "20261226", true},
+        {"date", "00010101", true},
+        {"date", "99991231", true},
+        {"date", "-20261226", false},   // found by fuzzing
+        {"date", "00001226", false},
+        {"dateTime", "-20150302T08:00:00000", false},
+        {"date", "20260230", false},
+    };
+    for (const Caso &c : cases) {
+        SCOPED_TRACE(c.text);
+        TClientDataSet ds;
+        const QString xml = packet(c.type, QString::fromUtf8(c.text));
+        if (c.fits) {
+            ds.LoadFromXml(xml);
+            TClientDataSet again;
+            again.LoadFromXml(ds.SaveToXml());
+            again.First();
+            EXPECT_EQ(again.FieldByName("N").AsString(), ds.FieldByName("N").AsString());
+            continue;
+        }
+        try {
+            ds.LoadFromXml(xml);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Paquete de datos no válido: fecha '%1'")
+                                       .arg(QString::fromUtf8(c.text)));
+        }
+        EXPECT_FALSE(ds.Active());
+    }
+}
+
 TEST(ClientDataSet, PacketFieldsAreUniqueXmlNamesDeclaredBeforeTheRows)
 {
     // Found by fuzzing: a repeated field loaded, and its saved packet did not load again.
