@@ -10,19 +10,11 @@ namespace {
 const QString kBytes = QStringLiteral(" COLLATE \"C\"");
 const QString kWrapped = QStringLiteral("vx_orden");
 
-bool isAnyWord(const TSqlToken &t, std::initializer_list<const char16_t *> words)
-{
-    for (const char16_t *w : words)
-        if (t.isWord(w))
-            return true;
-    return false;
-}
-
 // Where a select list or an ORDER BY list ends at its own level.
 bool endsList(const TSqlToken &t)
 {
     return t.isSymbol(u";")
-           || isAnyWord(t, {u"FROM", u"WHERE", u"GROUP", u"HAVING", u"WINDOW", u"ORDER",
+           || t.isAnyWord({u"FROM", u"WHERE", u"GROUP", u"HAVING", u"WINDOW", u"ORDER",
                             u"UNION", u"INTERSECT", u"EXCEPT", u"LIMIT", u"OFFSET", u"FETCH",
                             u"FOR", u"INTO", u"ROWS", u"RANGE", u"GROUPS"});
 }
@@ -34,10 +26,7 @@ bool isName(const TSqlToken &t)
 
 QString nameKey(const TSqlToken &t)
 {
-    QString text = t.text;
-    if (t.kind == TSqlToken::QuotedName)
-        text = text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return text.toUpper();
+    return t.unquoted().toUpper();
 }
 
 // The solid (not blank) tokens of [from, to).
@@ -142,7 +131,7 @@ void TPgSqlDialect::sortAsSqlite(TSqlTokens &tokens) const
 {
     const qsizetype first = nextSolid(tokens, -1);
     // A new table or column makes the catalogue read again.
-    if (first >= 0 && isAnyWord(tokens.at(first), {u"CREATE", u"ALTER", u"DROP"}))
+    if (first >= 0 && tokens.at(first).isAnyWord({u"CREATE", u"ALTER", u"DROP"}))
         m_catalogueRead = false;
     QVector<qsizetype> orders;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -271,7 +260,7 @@ qsizetype TPgSqlDialect::sortClause(TSqlTokens &tokens, qsizetype order,
     // aggregate call; other statements (INSERT ... SELECT) only get the NULL order.
     const qsizetype first = nextSolid(tokens, levelStart - 1);
     const bool query = first >= 0 && first < order
-                       && (isAnyWord(tokens.at(first), {u"SELECT", u"WITH", u"VALUES"})
+                       && (tokens.at(first).isAnyWord({u"SELECT", u"WITH", u"VALUES"})
                            || tokens.at(first).isSymbol(u"("));
     qsizetype select = -1;
     bool compound = false;
@@ -297,7 +286,7 @@ qsizetype TPgSqlDialect::sortClause(TSqlTokens &tokens, qsizetype order,
                 ++d;
             else if (tokens.at(i).isSymbol(u")"))
                 --d;
-            else if (d == 0 && isAnyWord(tokens.at(i), {u"UNION", u"INTERSECT", u"EXCEPT"}))
+            else if (d == 0 && tokens.at(i).isAnyWord({u"UNION", u"INTERSECT", u"EXCEPT"}))
                 compound = true;
         }
     }
@@ -346,7 +335,7 @@ qsizetype TPgSqlDialect::sortClause(TSqlTokens &tokens, qsizetype order,
         if (hasNulls)
             n -= 2;
         bool descending = false;
-        if (n >= 2 && isAnyWord(tokens.at(s.at(n - 1)), {u"ASC", u"DESC"})) {
+        if (n >= 2 && tokens.at(s.at(n - 1)).isAnyWord({u"ASC", u"DESC"})) {
             descending = tokens.at(s.at(n - 1)).isWord(u"DESC");
             --n;
         }

@@ -147,9 +147,8 @@ bool isRepeatable(const TSqlTokens &tokens)
         }
         if (t.kind != TSqlToken::Word)
             continue;
-        for (const char16_t *word : volatileWords)
-            if (t.isWord(word))
-                return false;
+        if (t.isAnyWord(volatileWords))
+            return false;
         if (readsTheClock(tokens, i))
             return false;
     }

@@ -19,12 +19,7 @@ bool isKeyword(const TSqlToken &t)
         u"FULL", u"OUTER", u"CROSS", u"NATURAL", u"DISTINCT", u"ALL", u"EXISTS", u"COLLATE",
         u"OVER", u"FILTER", u"WINDOW", u"VALUES", u"WITH", u"TRUE", u"FALSE", u"CAST",
         u"CURRENT_DATE", u"CURRENT_TIME", u"CURRENT_TIMESTAMP", u"ASC", u"DESC", u"OFFSET"};
-    if (t.kind != TSqlToken::Word)
-        return false;
-    for (const char16_t *w : words)
-        if (t.isWord(w))
-            return true;
-    return false;
+    return t.kind == TSqlToken::Word && t.isAnyWord(words);
 }
 
 // An operator whose result is a truth value: what it compares is not computed with.
@@ -35,25 +30,13 @@ bool isLogic(const TSqlToken &t)
     static const char16_t *const words[] = {u"AND", u"OR", u"NOT", u"IS", u"IN", u"LIKE",
                                             u"GLOB", u"REGEXP", u"MATCH", u"BETWEEN",
                                             u"ESCAPE", u"ISNULL", u"NOTNULL", u"EXISTS"};
-    if (t.kind == TSqlToken::Symbol) {
-        for (const char16_t *s : symbols)
-            if (t.isSymbol(s))
-                return true;
-        return false;
-    }
-    for (const char16_t *w : words)
-        if (t.isWord(w))
-            return true;
-    return false;
+    return t.kind == TSqlToken::Symbol ? t.isAnySymbol(symbols) : t.isAnyWord(words);
 }
 
 bool isArithmetic(const TSqlToken &t)
 {
     static const char16_t *const symbols[] = {u"+", u"-", u"*", u"/", u"%", u"&", u"|", u"~"};
-    for (const char16_t *s : symbols)
-        if (t.isSymbol(s))
-            return true;
-    return false;
+    return t.isAnySymbol(symbols);
 }
 
 bool isSum(const TSqlToken &t)
@@ -64,13 +47,6 @@ bool isSum(const TSqlToken &t)
 bool isName(const TSqlToken &t)
 {
     return (t.kind == TSqlToken::Word && !isKeyword(t)) || t.kind == TSqlToken::QuotedName;
-}
-
-QString unquoted(const TSqlToken &t)
-{
-    if (t.kind != TSqlToken::QuotedName)
-        return t.text;
-    return t.text.mid(1, t.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
 }
 
 bool isNumericType(QString type)
@@ -281,8 +257,8 @@ private:
                 plain = isName(at(k)) && at(k + 1).isSymbol(u".");
             if (plain && (n == 1 || n % 2 == 1)) {
                 c.column = true;
-                c.name = unquoted(at(last)).toUpper();
-                c.tables = tablesOf(n == 1 ? QString() : unquoted(at(last - 2)));
+                c.name = at(last).unquoted().toUpper();
+                c.tables = tablesOf(n == 1 ? QString() : at(last - 2).unquoted());
             }
         }
         if (!c.column && c.name.size() > 60)
@@ -479,12 +455,7 @@ private:
                                                u"EXCEPT", u"WINDOW"};
         qsizetype k = first;
         for (; k < size(); k = skip(k) + 1) {
-            if (at(k).isSymbol(u")") || at(k).isSymbol(u";"))
-                break;
-            bool end = false;
-            for (const char16_t *e : ends)
-                end = end || at(k).isWord(e);
-            if (end)
+            if (at(k).isSymbol(u")") || at(k).isSymbol(u";") || at(k).isAnyWord(ends))
                 break;
         }
         return k - 1;
@@ -539,10 +510,7 @@ private:
         bool item = true;   // the next name opens a FROM item
         for (k = from + 1; k < size(); k = skip(k) + 1) {
             const TSqlToken &t = at(k);
-            bool end = t.isSymbol(u")") || t.isSymbol(u";");
-            for (const char16_t *e : ends)
-                end = end || t.isWord(e);
-            if (end)
+            if (t.isSymbol(u")") || t.isSymbol(u";") || t.isAnyWord(ends))
                 break;
             if (t.isSymbol(u",") || t.isWord(u"JOIN")) {
                 item = true;
@@ -562,13 +530,13 @@ private:
             qsizetype name = k;
             while (name + 2 < size() && at(name + 1).isSymbol(u".") && isName(at(name + 2)))
                 name += 2;
-            const QString table = unquoted(at(name));
+            const QString table = at(name).unquoted();
             QString alias;
             qsizetype a = name + 1;
             if (a < size() && at(a).isWord(u"AS"))
                 ++a;
             if (a < size() && isName(at(a)))
-                alias = unquoted(at(a));
+                alias = at(a).unquoted();
             k = name;
             if (qualifier.isEmpty() || qualifier.compare(alias, Qt::CaseInsensitive) == 0
                 || (alias.isEmpty() && qualifier.compare(table, Qt::CaseInsensitive) == 0))

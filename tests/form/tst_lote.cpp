@@ -37,6 +37,23 @@ struct Corrida
     QString errores;        // standard error
 };
 
+// What the host said, once it has ended; a host that did not end in time is killed and
+// answers code -1.
+Corrida corridaDe(QProcess &p, bool termino)
+{
+    Corrida r;
+    if (!termino) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.salida = QString::fromLocal8Bit(p.readAllStandardOutput())
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.errores = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
 class LoteAnfitrion : public ::testing::Test
 {
 protected:
@@ -83,17 +100,7 @@ protected:
             p.setWorkingDirectory(carpetaTrabajo);
         p.start(vxtest::binaryDir() + QStringLiteral("/bin/vorbax-host"),
                 QStringList{QStringLiteral("--alias"), m_base} + opciones);
-        Corrida r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.salida = QString::fromLocal8Bit(p.readAllStandardOutput())
-                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        r.errores = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
+        return corridaDe(p, p.waitForFinished(120000));
     }
 
     static QString textoDelPdf(const QString &pdf)
@@ -285,17 +292,7 @@ Corrida anfitrionPorServidor(const ServidorQueSeDetiene &pServidor,
              QStringLiteral("26/12/2026"), QStringLiteral("--todos"), QStringLiteral("--pdf"),
              pStPdf});
     espera.exec();
-    Corrida r;
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.salida = QString::fromLocal8Bit(p.readAllStandardOutput())
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.errores = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return corridaDe(p, p.state() == QProcess::NotRunning);
 }
 
 } // namespace
